@@ -1,0 +1,19 @@
+# Installs the program and what desktops need to list it in their menus and software
+# centres: the launcher, the AppStream metainfo and the scalable icon, all named after the
+# application id and put in the freedesktop.org standard places under the prefix.
+include(GNUInstallDirs)
+
+set(AEROLYRE_APP_ID io.github.aerolyre.Aerolyre)
+set(AEROLYRE_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../resources)
+
+# The program's target is defined only once its main block is in the tree.
+if(TARGET aerolyre)
+    install(TARGETS aerolyre RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

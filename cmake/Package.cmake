@@ -1,0 +1,31 @@
+# A Debian package of what Install.cmake installs: `cpack -G DEB` in the build tree.
+# Library dependencies come from dpkg-shlibdeps; the SoundFont that the built-in synth
+# loads is not a library, so it is declared by hand.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME aerolyre)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Aerolyre developers")
+set(CPACK_PACKAGE_CONTACT "The Aerolyre developers <aerolyre@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The synopsis is the project description; Debian wants the long one in lines of at
+# most 80 characters.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Aerolyre turns the mouse into a continuous-pitch MIDI instrument. Press, drag
+and release on the board and one note sounds: its pitch glides with the
+horizontal position through pitch bend, and its loudness follows the vertical
+position through expression.
+.
+It sounds out of the box through a built-in General MIDI synthesizer and plays
+any ALSA or JACK MIDI output port.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/aerolyre/aerolyre)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
+# The window asks for a Japanese UI font and falls back to it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+
+include(CPack)
