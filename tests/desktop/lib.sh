@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the desktop integration test scripts (sourced, not run).
 
 fail() {
