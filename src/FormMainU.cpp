@@ -1,0 +1,531 @@
+#include "FormMainU.h"
+
+#include "platform/BitmapFile.h"
+#include "platform/Color.h"
+#include "platform/ImageBoard.h"
+#include "platform/MessageBox.h"
+#include "platform/ProcessMessages.h"
+#include "platform/Random.h"
+#include "platform/SpinEdit.h"
+#include "platform/StatusBar.h"
+#include "platform/TApplication.h"
+#include "platform/WindowsFont.h"
+
+// uic names setupUi's parameter after the form, which shadows the global FormMain.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "ui_FormMainU.h"
+#pragma GCC diagnostic pop
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+// Device pixels, never scaled.
+constexpr int MinOuterWidth = 400;
+constexpr int MinOuterHeight = 300;
+constexpr int BoardLeft = 2;
+constexpr int BoardTop = 34;
+constexpr int BitmapWidthMargin = 14;
+constexpr int BitmapHeightMargin = 92;
+
+constexpr int HighestNote = 118;
+constexpr int LowestNoteAboveRange = 15;
+
+const QString JapaneseFont = QStringLiteral("ＭＳ Ｐゴシック");
+const QString UiFont = QStringLiteral("Meiryo UI");
+
+constexpr std::array<const char*, 128> VoiceNames = {
+    "Acoustic Piano",
+    "Bright Piano",
+    "Electric Grand Piano",
+    "Honky-tonk Piano",
+    "Electric Piano",
+    "Electric Piano 2",
+    "Harpsichord",
+    "Clavi",
+    "Celesta",
+    "Glockenspiel",
+    "Music box",
+    "Vibraphone",
+    "Marimba",
+    "Xylophone",
+    "Tubular Bell",
+    "Dulcimer",
+    "Drawbar Organ",
+    "Percussive Organ",
+    "Rock Organ",
+    "Church organ",
+    "Reed organ",
+    "Accordion",
+    "Harmonica",
+    "Tango Accordion",
+    "Acoustic Guitar (nylon)",
+    "Acoustic Guitar (steel)",
+    "Electric Guitar (jazz)",
+    "Electric Guitar (clean)",
+    "Electric Guitar (muted)",
+    "Overdriven Guitar",
+    "Distortion Guitar",
+    "Guitar harmonics",
+    "Acoustic Bass",
+    "Electric Bass (finger)",
+    "Electric Bass (pick)",
+    "Fretless Bass",
+    "Slap Bass 1",
+    "Slap Bass 2",
+    "Synth Bass 1",
+    "Synth Bass 2",
+    "Violin",
+    "Viola",
+    "Cello",
+    "Double bass",
+    "Tremolo Strings",
+    "Pizzicato Strings",
+    "Orchestral Harp",
+    "Timpani",
+    "String Ensemble 1",
+    "String Ensemble 2",
+    "Synth Strings 1",
+    "Synth Strings 2",
+    "Voice Aahs",
+    "Voice Oohs",
+    "Synth Voice",
+    "Orchestra Hit",
+    "Trumpet",
+    "Trombone",
+    "Tuba",
+    "Muted Trumpet",
+    "French horn",
+    "Brass Section",
+    "Synth Brass 1",
+    "Synth Brass 2",
+    "Soprano Sax",
+    "Alto Sax",
+    "Tenor Sax",
+    "Baritone Sax",
+    "Oboe",
+    "English Horn",
+    "Bassoon",
+    "Clarinet",
+    "Piccolo",
+    "Flute",
+    "Recorder",
+    "Pan Flute",
+    "Blown Bottle",
+    "Shakuhachi",
+    "Whistle",
+    "Ocarina",
+    "Lead 1 (square)",
+    "Lead 2 (sawtooth)",
+    "Lead 3 (calliope)",
+    "Lead 4 (chiff)",
+    "Lead 5 (charang)",
+    "Lead 6 (voice)",
+    "Lead 7 (fifths)",
+    "Lead 8 (bass + lead)",
+    "Pad 1 (Fantasia)",
+    "Pad 2 (warm)",
+    "Pad 3 (polysynth)",
+    "Pad 4 (choir)",
+    "Pad 5 (bowed)",
+    "Pad 6 (metallic)",
+    "Pad 7 (halo)",
+    "Pad 8 (sweep)",
+    "FX 1 (rain)",
+    "FX 2 (soundtrack)",
+    "FX 3 (crystal)",
+    "FX 4 (atmosphere)",
+    "FX 5 (brightness)",
+    "FX 6 (goblins)",
+    "FX 7 (echoes)",
+    "FX 8 (sci-fi)",
+    "Sitar",
+    "Banjo",
+    "Shamisen",
+    "Koto",
+    "Kalimba",
+    "Bagpipe",
+    "Fiddle",
+    "Shanai",
+    "Tinkle Bell",
+    "Agogo",
+    "Steel Drums",
+    "Woodblock",
+    "Taiko Drum",
+    "Melodic Tom",
+    "Synth Drum",
+    "Reverse Cymbal",
+    "Guitar Fret Noise",
+    "Breath Noise",
+    "Seashore",
+    "Bird Tweet",
+    "Telephone Ring",
+    "Helicopter",
+    "Applause",
+    "Gunshot",
+};
+
+constexpr std::array<const char*, 12> NoteNames = {"C ", "C#", "D ", "D#", "E ", "F ",
+                                                   "F#", "G ", "G#", "A ", "A#", "B "};
+
+/// Edge k of n lanes across width pixels, in whole numbers so that the last edge is width.
+int LaneEdge(int k, int width, int n) {
+    return static_cast<int>(std::int64_t{k} * width / n);
+}
+
+} // namespace
+
+TFormMain::TFormMain(MidiOutService& service, QWidget* parent)
+    : QWidget(parent), FService(service) {
+    FormMain = this;
+    Ui::FormMain layout;
+    layout.setupUi(this);
+    setObjectName(QStringLiteral("FormMain"));
+    SpnNote = layout.SpnNote;
+    SpnVoice = layout.SpnVoice;
+    SpnRange = layout.SpnRange;
+    SpnCH = layout.SpnCH;
+    CmbMidiDevice = layout.CmbMidiDevice;
+    CBDraw = layout.CBDraw;
+    BtnClear = layout.BtnClear;
+    STBar = layout.STBar;
+    ImgBoard = layout.ImgBoard;
+    Label1 = layout.Label1;
+    Label2 = layout.Label2;
+    Label3 = layout.Label3;
+    Label4 = layout.Label4;
+    Label5 = layout.Label5;
+    ListBox1 = layout.ListBox1;
+    EditVoice = layout.EditVoice;
+    BtnBitmap = layout.BtnBitmap;
+    FLaidOutSize = size();
+
+    ApplyFonts();
+    CentreOnScreen();
+    BindHandlers();
+    RunHandler([this] { FormCreate(this); });
+}
+
+TFormMain::~TFormMain() {
+    // Children are destroyed after this body and send events on the way (focus, hide):
+    // none of them may reach a handler of a half-destroyed window.
+    UnbindHandlers();
+    RunHandler([this] { FormDestroy(this); });
+    if (FormMain == this) {
+        FormMain = nullptr;
+    }
+}
+
+void TFormMain::ApplyFonts() {
+    constexpr int Height = 12;
+    setFont(WindowsFont(JapaneseFont, Height));
+    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5,
+                                                            CBDraw, BtnClear}) {
+        control->setFont(WindowsFont(UiFont, Height));
+    }
+    BtnBitmap->setFont(WindowsFont(UiFont, 11));
+    CmbMidiDevice->setFont(WindowsFont(JapaneseFont, Height));
+}
+
+void TFormMain::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFormMain::BindHandlers() {
+    SpnNote->OnChange = [this] { SpnNoteChange(SpnNote); };
+    SpnVoice->OnChange = [this] { SpnCHChange(SpnVoice); };
+    SpnRange->OnChange = [this] { SpnRangeChange(SpnRange); };
+    SpnCH->OnChange = [this] { SpnCHChange(SpnCH); };
+    connect(CmbMidiDevice, &QComboBox::activated, this,
+            [this] { RunHandler([this] { CmbMidiDeviceClick(CmbMidiDevice); }); });
+    connect(BtnClear, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { BtnClearClick(BtnClear); }); });
+    connect(BtnBitmap, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { BtnBitmapClick(BtnBitmap); }); });
+    ImgBoard->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                   int y) { ImgBoardMouseDown(ImgBoard, button, shift, x, y); };
+    ImgBoard->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
+        ImgBoardMouseMove(ImgBoard, shift, x, y);
+    };
+    ImgBoard->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                 int y) { ImgBoardMouseUp(ImgBoard, button, shift, x, y); };
+}
+
+void TFormMain::UnbindHandlers() {
+    for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
+        box->OnChange = nullptr;
+    }
+    ImgBoard->OnMouseDown = nullptr;
+    ImgBoard->OnMouseMove = nullptr;
+    ImgBoard->OnMouseUp = nullptr;
+    disconnect(CmbMidiDevice, nullptr, this, nullptr);
+    disconnect(BtnClear, nullptr, this, nullptr);
+    disconnect(BtnBitmap, nullptr, this, nullptr);
+}
+
+TMidiOut& TFormMain::Midi() {
+    if (!MidiOut) {
+        throw std::logic_error("The MIDI output was not created");
+    }
+    return *MidiOut;
+}
+
+// ---- Start-up, shut-down and the settings ----
+
+void TFormMain::FormCreate(QObject*) {
+    ListBoxSetup();
+    MidiOut = std::make_unique<TMidiOut>(FService, ProcessMessages);
+    EnumMidiOut();
+    PortSetup();
+}
+
+void TFormMain::FormDestroy(QObject*) {
+    if (MidiOut) {
+        MidiOut->Close();
+    }
+    MidiOut.reset();
+}
+
+void TFormMain::ListBoxSetup() {
+    for (const char* name : VoiceNames) {
+        ListBox1->addItem(QString::fromUtf8(name));
+    }
+}
+
+void TFormMain::EnumMidiOut() {
+    CmbMidiDevice->clear();
+    CmbMidiDevice->addItem(QStringLiteral("Default Midi Port"));
+    const std::uint32_t count = FService.GetNumDevs();
+    for (std::uint32_t id = 0; id < count; ++id) {
+        MIDIOUTCAPS caps;
+        // The query's result is not looked at: every id gets its item, so that item i + 1
+        // stays device i; a device that gives no name is listed by its number.
+        (void)FService.GetDevCaps(id, caps);
+        QString name = QString::fromStdString(caps.szPname.substr(0, caps.szPname.find('\0')));
+        if (name.isEmpty()) {
+            name = QStringLiteral("MIDI Out %1").arg(id);
+        }
+        CmbMidiDevice->addItem(name.left(32));
+    }
+    CmbMidiDevice->setCurrentIndex(0);
+}
+
+void TFormMain::PortSetup() {
+    Midi().Close();
+    Midi().Open(CmbMidiDevice->currentIndex() - 1);
+    ChangeOption();
+}
+
+void TFormMain::CmbMidiDeviceClick(QObject*) {
+    PortSetup();
+}
+
+bool TFormMain::SettingsWithinLimits() const {
+    return SpnCH->valueWithinLimits() && SpnVoice->valueWithinLimits() &&
+           SpnRange->valueWithinLimits();
+}
+
+int TFormMain::HalfRange() const {
+    return SpnRange->value() / 2;
+}
+
+QString TFormMain::VoiceName(int index) const {
+    const QListWidgetItem* item = ListBox1->item(index);
+    if (item == nullptr) {
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return item->text();
+}
+
+void TFormMain::ChangeOption() {
+    // A value typed outside a box's limits would turn into other messages (a channel of 17
+    // makes B0+16 = C0) or fail the name lookup: such values wait for the box to be corrected.
+    if (!SettingsWithinLimits()) {
+        return;
+    }
+    ch = SpnCH->value() - 1;
+    note = SpnNote->value();
+    range = SpnRange->value() / 2;
+    // A note still held on the channel being left would sound on forever.
+    if (FSoundingCh >= 0 && FSoundingCh != ch) {
+        Midi().OutAllNoteOff(FSoundingCh);
+    }
+    Midi().OutAllNoteOff(ch);
+    FSoundingCh = -1;
+    Midi().OutProgramChange(ch, SpnVoice->value() - 1);
+    Midi().OutRPN(ch, 0, 0, range);
+    Midi().OutBend(ch, 0);
+    EditVoice->setText(VoiceName(SpnVoice->value() - 1));
+    FMouse = false;
+}
+
+void TFormMain::SpnCHChange(QObject*) {
+    if (!SettingsWithinLimits()) {
+        return;
+    }
+    ChangeOption();
+}
+
+void TFormMain::KeepNoteInBounds() {
+    if (SpnNote->value() > HighestNote - HalfRange()) {
+        SpnNote->setValue(HighestNote - HalfRange());
+    }
+    // Also below the box's own minimum, which the lowest ranges' bound would let through.
+    const int lowest = HalfRange() + LowestNoteAboveRange;
+    if (SpnNote->value() < lowest || SpnNote->value() < SpnNote->minimum()) {
+        SpnNote->setValue(lowest);
+    }
+}
+
+void TFormMain::SpnNoteChange(QObject*) {
+    if (!SettingsWithinLimits()) {
+        return;
+    }
+    KeepNoteInBounds();
+    ChangeOption();
+}
+
+void TFormMain::SpnRangeChange(QObject*) {
+    if (!SettingsWithinLimits()) {
+        return;
+    }
+    KeepNoteInBounds();
+    ChangeOption();
+    FormResize(FormMain);
+}
+
+// ---- The playing surface ----
+
+void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers Shift,
+                                  int X, int Y) {
+    FMouse = true;
+    if (X > 0) {
+        ImgBoardMouseMove(Sender, Shift, X, Y);
+        Midi().OutNoteOn(ch, note, 127);
+        FSoundingCh = ch;
+    }
+}
+
+void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
+    if (!FMouse) {
+        return;
+    }
+    const int W = ImgBoard->width();
+    const int H = ImgBoard->height();
+    // The window's minimum size keeps the board's sides positive; a collapsed board gives
+    // no position to play.
+    if (W <= 0 || H <= 0) {
+        return;
+    }
+    X = std::clamp(X, 0, W);
+    const int bend =
+        std::clamp(static_cast<int>(std::trunc((16384.0 / W) * X)) - 8192, -8192, 8191);
+    Midi().OutBend(ch, bend);
+    Y = std::clamp(Y, 0, H);
+    const int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
+    Midi().OutCtrlChg(ch, 11, expression);
+    if (CBDraw->isChecked()) {
+        DrawTrailDot(X, Y, H);
+    }
+    WriteStatusLine(bend, expression);
+}
+
+void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Midi().OutNoteOff(ch, note, 0);
+    FSoundingCh = -1;
+    FMouse = false;
+    STBar->SetSimpleText(QString());
+}
+
+void TFormMain::DrawTrailDot(int X, int Y, int H) {
+    Canvas& canvas = ImgBoard->GetCanvas();
+    canvas.Pen.Style = Qt::SolidLine;
+    const int blue = Random(256);
+    const int green = Random(170);
+    const int red = Random(256);
+    canvas.Pen.Color = static_cast<TColor>(blue * 65536 + green * 256 + red);
+    canvas.Pen.Width = 3;
+    if (X > 0 && Y < H) {
+        canvas.Ellipse(X - 1, Y - 1, X + 2, Y + 2);
+    }
+}
+
+void TFormMain::WriteStatusLine(int bend, int expression) {
+    const double pitch = (bend / 8192.0) * range + SpnNote->value();
+    const int semitone = static_cast<int>(std::trunc(pitch + 0.5));
+    const char* name = NoteNames[static_cast<std::size_t>(((semitone % 12) + 12) % 12)];
+    STBar->SetSimpleText(QString::asprintf("Note=%s(%d %0.2f)  Vol=%d", name, semitone,
+                                           pitch - semitone, expression));
+}
+
+// ---- The board canvas ----
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The board is anchored to all four sides, the status line docked at the bottom.
+    const QSize delta = event->size() - FLaidOutSize;
+    FLaidOutSize = event->size();
+    ImgBoard->resize(ImgBoard->size() + delta);
+    STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
+    RunHandler([this] { FormResize(this); });
+}
+
+void TFormMain::FormResize(QObject*) {
+    const QSize frame = frameGeometry().size() - size();
+    if (frameGeometry().width() < MinOuterWidth) {
+        resize(MinOuterWidth - frame.width(), height());
+    }
+    if (frameGeometry().height() < MinOuterHeight) {
+        resize(width(), MinOuterHeight - frame.height());
+    }
+    // Hold the frame too, so that it cannot be dragged smaller.
+    setMinimumSize(MinOuterWidth - frame.width(), MinOuterHeight - frame.height());
+    ImgBoard->move(BoardLeft, BoardTop);
+
+    // The bitmap covers the board also where the window's frame is thinner than the margins
+    // assume.
+    const QRect outer = frameGeometry();
+    ImgBoard->SetBitmapWidth(std::max(outer.width() - BitmapWidthMargin, ImgBoard->width()));
+    ImgBoard->SetBitmapHeight(std::max(outer.height() - BitmapHeightMargin, ImgBoard->height()));
+    Canvas& canvas = ImgBoard->GetCanvas();
+    canvas.Pen.Style = Qt::SolidLine;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = clWhite;
+    canvas.Brush.Color = StringToColor("$dddddd");
+    const int n = 2 * range;
+    const int W = ImgBoard->width();
+    const int H = ImgBoard->height();
+    for (int i = 0; i < n; ++i) {
+        canvas.Rectangle(LaneEdge(i, W, n), 0, LaneEdge(i + 1, W, n), H);
+    }
+}
+
+void TFormMain::BtnClearClick(QObject*) {
+    FormResize(FormMain);
+}
+
+void TFormMain::BtnBitmapClick(QObject*) {
+    const QString name = QStringLiteral("Aerolyre_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                         QStringLiteral(".bmp");
+    SaveBitmapFile(ImgBoard->Bitmap(), name);
+    MessageBox::Show(QStringLiteral("Bitmap File:  ") + name + QStringLiteral("  was saved."));
+}

@@ -1,0 +1,112 @@
+// The main window: the settings row, the playing board and the status line. It turns the
+// user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
+#pragma once
+
+#include "MidiOut.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class ImageBoard;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class SpinEdit;
+class StatusBar;
+
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
+    /// output goes to service, which must outlive the window.
+    explicit TFormMain(MidiOutService& service, QWidget* parent = nullptr);
+    /// Runs FormDestroy.
+    ~TFormMain() override;
+    TFormMain(const TFormMain&) = delete;
+    TFormMain& operator=(const TFormMain&) = delete;
+
+    // Components, from the layout; the window owns them.
+    SpinEdit* SpnNote = nullptr;
+    SpinEdit* SpnVoice = nullptr;
+    SpinEdit* SpnRange = nullptr;
+    SpinEdit* SpnCH = nullptr;
+    QComboBox* CmbMidiDevice = nullptr;
+    QCheckBox* CBDraw = nullptr;
+    QPushButton* BtnClear = nullptr;
+    StatusBar* STBar = nullptr;
+    ImageBoard* ImgBoard = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QLineEdit* EditVoice = nullptr;
+    QPushButton* BtnBitmap = nullptr;
+
+    // Methods; each reads the settings afresh from the controls.
+    /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
+    void EnumMidiOut();
+    /// Reopens the port on the chosen device, then sends the settings.
+    void PortSetup();
+    /// Reads channel, base note and range and sends the settings sequence. Does nothing while
+    /// the channel, voice or range box holds a value outside its limits.
+    void ChangeOption();
+    /// Fills the voice-name table.
+    void ListBoxSetup();
+
+    // Event handlers.
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void CmbMidiDeviceClick(QObject* Sender);
+    void SpnCHChange(QObject* Sender);
+    void SpnNoteChange(QObject* Sender);
+    void SpnRangeChange(QObject* Sender);
+    void BtnClearClick(QObject* Sender);
+    void BtnBitmapClick(QObject* Sender);
+    void ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                           int X, int Y);
+    void ImgBoardMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImgBoardMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                         int X, int Y);
+
+protected:
+    /// Keeps the board and the status line anchored, then runs FormResize.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyFonts();
+    void CentreOnScreen();
+    void BindHandlers();
+    void UnbindHandlers();
+    TMidiOut& Midi();
+    /// True while the channel, voice and range boxes hold values within their limits.
+    bool SettingsWithinLimits() const;
+    /// Half the range box's value, read afresh.
+    int HalfRange() const;
+    /// The two corrections that keep the base note within the range's bounds.
+    void KeepNoteInBounds();
+    QString VoiceName(int index) const;
+    void DrawTrailDot(int X, int Y, int H);
+    void WriteStatusLine(int bend, int expression);
+
+    MidiOutService& FService;
+    std::unique_ptr<TMidiOut> MidiOut;
+    int ch = 0;
+    int note = 0;
+    int range = 0;
+    bool FMouse = false;
+    /// Channel of the note a press started, until a note-off or all-notes-off ends it; -1
+    /// for none.
+    int FSoundingCh = -1;
+    /// The client size the anchored controls were last laid out for.
+    QSize FLaidOutSize;
+};
+
+/// The one main window.
+extern TFormMain* FormMain;

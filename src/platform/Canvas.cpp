@@ -1,0 +1,80 @@
+#include "platform/Canvas.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+Canvas::Canvas(QImage& image, std::function<void(const QRect&)> changed)
+    : FImage(image), FChanged(std::move(changed)) {}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+    const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                            QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    const QRect touched = box.intersected(FImage.rect());
+    if (touched.isEmpty()) {
+        return;
+    }
+    QPainter painter(&FImage);
+    const int ring = Pen.Style == Qt::NoPen ? 0 : std::max(1, Pen.Width);
+    if (ring > 0) {
+        painter.fillRect(box, QColor(ToQRgb(Pen.Color)));
+    }
+    const QRect inside = box.adjusted(ring, ring, -ring, -ring);
+    if (inside.isValid()) {
+        painter.fillRect(inside, QColor(ToQRgb(Brush.Color)));
+    }
+    painter.end();
+    FChanged(touched);
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    if (y1 > y2) {
+        std::swap(y1, y2);
+    }
+    if (x2 - x1 < 1 || y2 - y1 < 1) {
+        return;
+    }
+    // In pixel-centre coordinates: pixel x has its centre at x.
+    const double cx = (x1 + x2 - 1) / 2.0;
+    const double cy = (y1 + y2 - 1) / 2.0;
+    const double rx = (x2 - x1 - 1) / 2.0;
+    const double ry = (y2 - y1 - 1) / 2.0;
+    const double half = Pen.Style == Qt::NoPen ? 0.0 : std::max(1, Pen.Width) / 2.0;
+    const double outerX = rx + half;
+    const double outerY = ry + half;
+    const double innerX = rx - half;
+    const double innerY = ry - half;
+    const bool hasInside = innerX > 0.0 && innerY > 0.0;
+    const QRgb pen = ToQRgb(Pen.Color);
+    const QRgb brush = ToQRgb(Brush.Color);
+
+    const QRect reach = QRect(QPoint(static_cast<int>(std::floor(cx - outerX)),
+                                     static_cast<int>(std::floor(cy - outerY))),
+                              QPoint(static_cast<int>(std::ceil(cx + outerX)),
+                                     static_cast<int>(std::ceil(cy + outerY))))
+                            .intersected(FImage.rect());
+    if (reach.isEmpty()) {
+        return;
+    }
+    const auto inEllipse = [](double dx, double dy, double ax, double ay) {
+        return (dx * dx) / (ax * ax) + (dy * dy) / (ay * ay) <= 1.0;
+    };
+    for (int y = reach.top(); y <= reach.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FImage.scanLine(y));
+        for (int x = reach.left(); x <= reach.right(); ++x) {
+            const double dx = x - cx;
+            const double dy = y - cy;
+            if (outerX <= 0.0 || outerY <= 0.0 || !inEllipse(dx, dy, outerX, outerY)) {
+                continue;
+            }
+            const bool inside = hasInside && inEllipse(dx, dy, innerX, innerY);
+            line[x] = (inside || half == 0.0) ? brush : pen;
+        }
+    }
+    FChanged(reach);
+}

@@ -1,0 +1,142 @@
+#include "platform/ImageBoard.h"
+
+#include "platform/TApplication.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+ImageBoard::ImageBoard(QWidget* parent)
+    : QWidget(parent), FCanvas(FBitmap, [this](const QRect& touched) { update(touched); }) {
+    // Moves without a button reach the handler too, as the handler decides what they mean.
+    setMouseTracking(true);
+}
+
+void ImageBoard::EnsureBitmap() {
+    if (FBitmap.isNull()) {
+        Resize(size().expandedTo(QSize(1, 1)));
+    }
+}
+
+const QImage& ImageBoard::Bitmap() {
+    EnsureBitmap();
+    return FBitmap;
+}
+
+Canvas& ImageBoard::GetCanvas() {
+    EnsureBitmap();
+    return FCanvas;
+}
+
+void ImageBoard::SetBitmapWidth(int width) {
+    EnsureBitmap();
+    Resize(QSize(width, FBitmap.height()));
+}
+
+void ImageBoard::SetBitmapHeight(int height) {
+    EnsureBitmap();
+    Resize(QSize(FBitmap.width(), height));
+}
+
+void ImageBoard::Resize(QSize size) {
+    if (size.width() < 1 || size.height() < 1) {
+        throw std::invalid_argument("Invalid bitmap size " + std::to_string(size.width()) + " x " +
+                                    std::to_string(size.height()));
+    }
+    if (FBitmap.size() == size) {
+        return;
+    }
+    QImage resized(size, QImage::Format_RGB32);
+    if (resized.isNull()) {
+        throw std::runtime_error("Not enough memory for a bitmap of " +
+                                 std::to_string(size.width()) + " x " +
+                                 std::to_string(size.height()) + " pixels");
+    }
+    resized.fill(Qt::white);
+    if (!FBitmap.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, FBitmap);
+    }
+    FBitmap = std::move(resized);
+    update();
+}
+
+void ImageBoard::paintEvent(QPaintEvent* event) {
+    if (FBitmap.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = event->rect().intersected(FBitmap.rect());
+    painter.drawImage(area.topLeft(), FBitmap, area);
+}
+
+void ImageBoard::Press(QMouseEvent* event) {
+    ReleaseLost(event->buttons() | event->button());
+    FHeld |= event->button();
+    FLastPos = event->position().toPoint();
+    if (OnMouseDown) {
+        RunHandler(
+            [&] { OnMouseDown(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::mousePressEvent(QMouseEvent* event) {
+    Press(event);
+}
+
+// The second press of a double click arrives as a double click: it is a press all the same.
+void ImageBoard::mouseDoubleClickEvent(QMouseEvent* event) {
+    Press(event);
+}
+
+void ImageBoard::mouseMoveEvent(QMouseEvent* event) {
+    ReleaseLost(event->buttons());
+    FLastPos = event->position().toPoint();
+    if (OnMouseMove) {
+        RunHandler([&] { OnMouseMove(event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
+    // A release whose press the board did not see, or whose release it already reported
+    // when it lost the mouse, is not reported again.
+    if (!(FHeld & event->button())) {
+        return;
+    }
+    FHeld &= ~event->button();
+    FLastPos = event->position().toPoint();
+    if (OnMouseUp) {
+        RunHandler(
+            [&] { OnMouseUp(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+bool ImageBoard::event(QEvent* event) {
+    switch (event->type()) {
+    // The release of a held button will not reach the board after these.
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+        ReleaseLost(Qt::NoButton);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
+    for (const Qt::MouseButton button :
+         {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+        if ((FHeld & button) && !(stillDown & button)) {
+            FHeld &= ~button;
+            if (OnMouseUp) {
+                RunHandler([&] { OnMouseUp(button, Qt::NoModifier, FLastPos.x(), FLastPos.y()); });
+            }
+        }
+    }
+}

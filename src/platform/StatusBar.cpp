@@ -1,0 +1,28 @@
+#include "platform/StatusBar.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+constexpr int TextIndent = 4;
+
+} // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {}
+
+void StatusBar::SetSimpleText(const QString& text) {
+    if (text == FText) {
+        return;
+    }
+    FText = text;
+    update();
+}
+
+void StatusBar::paintEvent(QPaintEvent* event) {
+    QStatusBar::paintEvent(event);
+    QPainter painter(this);
+    style()->drawItemText(&painter, rect().adjusted(TextIndent, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(), true,
+                          FText, QPalette::WindowText);
+}

@@ -1,0 +1,20 @@
+// A status bar with one plain text across the whole bar.
+#pragma once
+
+#include <QStatusBar>
+
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    /// Sets the text; the bar shows it at the next repaint of the screen.
+    void SetSimpleText(const QString& text);
+    const QString& SimpleText() const { return FText; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FText;
+};

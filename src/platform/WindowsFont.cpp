@@ -1,0 +1,13 @@
+#include "platform/WindowsFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+QFont WindowsFont(const QString& family, int pixelHeight) {
+    QFont font;
+    const QStringList families{family, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+    font.setFamilies(families);
+    font.setPixelSize(pixelHeight);
+    return font;
+}

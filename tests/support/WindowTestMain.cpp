@@ -1,0 +1,12 @@
+// Entry point of the window tests: the real application object on Qt's offscreen platform,
+// so that nothing needs a display.
+#include "platform/TApplication.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
