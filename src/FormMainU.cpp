@@ -358,7 +358,7 @@ QString TFormMain::VoiceName(int index) const {
 void TFormMain::ChangeOption() {
     // A value typed outside a box's limits would turn into other messages (a channel of 17
     // makes B0+16 = C0) or fail the name lookup: such values wait for the box to be corrected.
-    if (!SettingsWithinLimits()) {
+    if (!SettingsWithinLimits() || !SpnNote->valueWithinLimits()) {
         return;
     }
     ch = SpnCH->value() - 1;

@@ -54,7 +54,7 @@ public:
     /// Reopens the port on the chosen device, then sends the settings.
     void PortSetup();
     /// Reads channel, base note and range and sends the settings sequence. Does nothing while
-    /// the channel, voice or range box holds a value outside its limits.
+    /// a settings box holds a value outside its limits.
     void ChangeOption();
     /// Fills the voice-name table.
     void ListBoxSetup();
@@ -85,7 +85,8 @@ private:
     void BindHandlers();
     void UnbindHandlers();
     TMidiOut& Midi();
-    /// True while the channel, voice and range boxes hold values within their limits.
+    /// True while the channel, voice and range boxes hold values within their limits. The
+    /// base-note corrections bring the note box within its own.
     bool SettingsWithinLimits() const;
     /// Half the range box's value, read afresh.
     int HalfRange() const;
