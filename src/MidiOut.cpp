@@ -385,7 +385,9 @@ bool TMidiOut::OutLongMsgPORT(const std::uint8_t* data, std::int32_t size, int p
         throw std::runtime_error(GetErrorText(result));
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + LongMsgTimeout;
+    // Elapsed time is compared in the timeout's own unit: adding the longest timeout to a
+    // time point would overflow.
+    const auto start = std::chrono::steady_clock::now();
     while (!LongMsgDone) {
         if (FProcessMessages) {
             FProcessMessages();
@@ -393,7 +395,9 @@ bool TMidiOut::OutLongMsgPORT(const std::uint8_t* data, std::int32_t size, int p
         if (LongMsgDone) {
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto waited = std::chrono::duration_cast<decltype(LongMsgTimeout)>(
+            std::chrono::steady_clock::now() - start);
+        if (waited >= LongMsgTimeout) {
             throw EMidiOut("The MIDI device did not finish sending the exclusive message within " +
                            std::to_string(LongMsgTimeout.count()) + " ms.");
         }

@@ -1,0 +1,192 @@
+#include "support/MidiOutComparison.h"
+
+#include <array>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr int kPorts = TMidiOut::PortCount;
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename T> std::string Show(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return Quoted(value);
+    } else {
+        return std::to_string(value);
+    }
+}
+
+template <typename T> std::string Differs(const std::string& what, const T& real, const T& model) {
+    if (real == model) {
+        return {};
+    }
+    return what + ": TMidiOut has " + Show(real) + ", the model " + Show(model);
+}
+
+template <typename T, std::size_t N, std::size_t M>
+std::string DiffersTable(const char* name, const std::array<std::array<T, M>, N>& real,
+                         const std::array<std::array<T, M>, N>& model) {
+    if (real == model) {
+        return {};
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < M; ++j) {
+            if (real[i][j] != model[i][j]) {
+                return Differs(std::string(name) + "[" + std::to_string(i) + "][" +
+                                   std::to_string(j) + "]",
+                               +real[i][j], +model[i][j]);
+            }
+        }
+    }
+    return {};
+}
+
+template <typename T, std::size_t N, std::size_t M, std::size_t K>
+std::string DiffersTable(const char* name,
+                         const std::array<std::array<std::array<T, K>, M>, N>& real,
+                         const std::array<std::array<std::array<T, K>, M>, N>& model) {
+    if (real == model) {
+        return {};
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < M; ++j) {
+            for (std::size_t k = 0; k < K; ++k) {
+                if (real[i][j][k] != model[i][j][k]) {
+                    return Differs(std::string(name) + "[" + std::to_string(i) + "][" +
+                                       std::to_string(j) + "][" + std::to_string(k) + "]",
+                                   +real[i][j][k], +model[i][j][k]);
+                }
+            }
+        }
+    }
+    return {};
+}
+
+template <typename T, typename Show>
+std::string DiffersList(const char* name, const std::vector<T>& real, const std::vector<T>& model,
+                        Show show) {
+    if (real == model) {
+        return {};
+    }
+    std::size_t i = 0;
+    while (i < real.size() && i < model.size() && real[i] == model[i]) {
+        ++i;
+    }
+    const auto at = [&](const std::vector<T>& list) {
+        return i < list.size() ? show(list[i]) : std::string("(nothing)");
+    };
+    return std::string(name) + " entry " + std::to_string(i) + ": TMidiOut's service has " +
+           at(real) + ", the model's " + at(model) + " (" + std::to_string(real.size()) + " vs " +
+           std::to_string(model.size()) + " entries)";
+}
+
+} // namespace
+
+std::string ShowExpect(const Expect& e) {
+    if (e.outcome != Outcome::Returned) {
+        return std::string(OutcomeName(e.outcome)) + (e.text.empty() ? "" : " " + Quoted(e.text));
+    }
+    return "returned " + std::to_string(e.value) + (e.text.empty() ? "" : " " + Quoted(e.text));
+}
+
+std::string CompareResults(const Op& op, const Expect& real, const Expect& model) {
+    bool same = real.outcome == model.outcome;
+    if (same && real.outcome == Outcome::Returned) {
+        same = real.value == model.value && real.text == model.text;
+    }
+    if (same && real.outcome == Outcome::RuntimeError) {
+        same = real.text == model.text; // the service's text for its code
+    }
+    if (same) {
+        return {};
+    }
+    return std::string(OpName(op.kind)) + " ended differently: TMidiOut " + ShowExpect(real) +
+           ", the model " + ShowExpect(model);
+}
+
+std::string CompareObject(const ProbedMidiOut& m, const MidiOutModel& e) {
+    std::string diff;
+    const auto check = [&diff](std::string found) {
+        if (diff.empty()) {
+            diff = std::move(found);
+        }
+    };
+    check(Differs("IsOutDevOpen", m.IsOutDevOpen(), e.FIsOutDevOpen));
+    for (int port = 0; port < kPorts; ++port) {
+        check(Differs("hMIDIOUT2[" + std::to_string(port) + "]", m.hMIDIOUT2[port],
+                      e.hMIDIOUT2[port]));
+    }
+    check(Differs("LongMsgDone", m.LongMsgDone, e.LongMsgDone));
+    check(Differs("CurPORT", m.CurPORT, e.CurPORT));
+    check(Differs("UseLog", m.UseLog, e.UseLog));
+    check(Differs("CallBackWindowHandle", m.CallBackWindowHandle, e.CallBackWindowHandle));
+    check(Differs("ErrMsg", m.ErrMsg, e.ErrMsg));
+    check(Differs("LogStr", m.LogStr, e.LogStr));
+    check(DiffersTable("ChannelMute", m.ChannelMute, e.ChannelMute));
+    check(DiffersTable("NoteStatus", m.NoteStatus, e.NoteStatus));
+    check(DiffersTable("CCStatus", m.CCStatus, e.CCStatus));
+    check(DiffersTable("PBStatus", m.PBStatus, e.PBStatus));
+    check(DiffersTable("PCStatus", m.PCStatus, e.PCStatus));
+    return diff;
+}
+
+std::string CompareService(const RecordingMidiOutService& s, const RecordingServiceModel& e) {
+    if (std::string diff = Differs("service.PreparedHeaders", s.PreparedHeaders, e.PreparedHeaders);
+        !diff.empty()) {
+        return diff;
+    }
+    if (std::string diff = DiffersList("service.Log", s.Log, e.Log, Quoted); !diff.empty()) {
+        return diff;
+    }
+    const auto showSent = [](const std::pair<HMIDIOUT, std::uint32_t>& sent) {
+        return RecordingMidiOutService::HexOf(sent.second) + " to handle " +
+               std::to_string(sent.first);
+    };
+    if (std::string diff = DiffersList("service.Sent", s.Sent, e.Sent, showSent); !diff.empty()) {
+        return diff;
+    }
+    auto real = s.Devices.begin();
+    auto model = e.Devices.begin();
+    for (; real != s.Devices.end() && model != e.Devices.end(); ++real, ++model) {
+        const std::string handle = "service device " + std::to_string(real->first);
+        std::string diff = Differs("service handle", real->first, model->first);
+        if (diff.empty()) {
+            diff = Differs(handle + " id", real->second.id, model->second.id);
+        }
+        if (diff.empty()) {
+            diff = Differs(handle + " callback window", real->second.callbackWindow,
+                           model->second.callbackWindow);
+        }
+        if (diff.empty()) {
+            diff = Differs(handle + " open", real->second.open, model->second.open);
+        }
+        if (diff.empty()) {
+            diff = DiffersList((handle + " short messages").c_str(), real->second.shortMsgs,
+                               model->second.shortMsgs, RecordingMidiOutService::HexOf);
+        }
+        if (diff.empty()) {
+            diff = DiffersList((handle + " long messages").c_str(), real->second.longMsgs,
+                               model->second.longMsgs, HexBytes);
+        }
+        if (!diff.empty()) {
+            return diff;
+        }
+    }
+    return Differs("service device count", s.Devices.size(), e.Devices.size());
+}

@@ -1,0 +1,12 @@
+// TMidiOut with the protected state that tests read and set.
+#pragma once
+
+#include "MidiOut.h"
+
+class ProbedMidiOut : public TMidiOut {
+public:
+    using TMidiOut::FIsOutDevOpen;
+    using TMidiOut::hMIDIOUT2;
+    using TMidiOut::LongMsgDone;
+    using TMidiOut::TMidiOut;
+};
