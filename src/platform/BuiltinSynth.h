@@ -1,0 +1,85 @@
+// The built-in General MIDI synth behind the default device: FluidSynth with a GM SoundFont,
+// playing through the first audio output that opens (PulseAudio, ALSA, or JACK when a JACK
+// server already runs), or rendering only on request (offline).
+//
+// Opening is quick: the SoundFont loads in the background, and messages sent meanwhile wait
+// in order and take effect once it is loaded. The audio thread takes waiting messages in
+// small batches before each period it renders, so FluidSynth's own event queue never
+// overflows and no note-off is lost, however many bend and controller updates arrive while
+// rendering stalls.
+#pragma once
+
+#include "platform/MidiOutDevice.h"
+#include "platform/SynthEventQueue.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class BuiltinSynth final : public MidiOutDevice {
+public:
+    enum class Output {
+        AudioDevice, ///< plays through the system's audio output
+        Offline,     ///< renders only when Render is called
+    };
+
+    struct Config {
+        Output output = Output::AudioDevice;
+        std::string soundFont;       ///< empty: the best one at the standard places
+        double sampleRate = 48000.0; ///< offline, PulseAudio and ALSA; JACK uses the server's
+        std::size_t queueCapacity = SynthEventQueue::DefaultCapacity;
+    };
+
+    /// Messages the audio thread takes before each period it renders.
+    static constexpr std::size_t MessagesPerPeriod = 32;
+    /// Frames per audio period and periods in the output buffer: 3 x 128 frames is 8 ms at
+    /// 48 kHz.
+    static constexpr int PeriodFrames = 128;
+    static constexpr int Periods = 3;
+
+    /// Opens the synth into synth. MIDIERR_NOSOUNDFONT when no SoundFont file is found,
+    /// MIDIERR_NOAUDIO when no audio output opens, MMSYSERR_NOMEM when FluidSynth cannot set
+    /// up; the reason also goes to the platform log. Returns without waiting for the load.
+    static MMRESULT Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth);
+
+    ~BuiltinSynth() override;
+    BuiltinSynth(const BuiltinSynth&) = delete;
+    BuiltinSynth& operator=(const BuiltinSynth&) = delete;
+
+    /// Queues one message. MIDIERR_NOSOUNDFONT when the SoundFont failed to load,
+    /// MIDIERR_NOTREADY when the queue is full (rendering has stalled for long).
+    MMRESULT Send(std::span<const std::uint8_t> message) override;
+
+    /// Waits until the SoundFont has loaded or failed; true when loaded.
+    bool WaitUntilLoaded(std::chrono::milliseconds timeout);
+    /// MMSYSERR_NOERROR once loaded, MIDIERR_NOTREADY while loading, MIDIERR_NOSOUNDFONT when
+    /// the load failed.
+    MMRESULT LoadState() const;
+
+    /// Offline only: renders frames of stereo audio into left and right, taking waiting
+    /// messages before every period just as the audio thread does. Before the SoundFont has
+    /// loaded it renders silence and leaves the messages waiting. False (nothing written)
+    /// when the synth plays through an audio device.
+    bool Render(float* left, float* right, int frames);
+
+    /// Offline only: the synth's voices that still sound (releasing ones included); -1 when
+    /// the synth plays through an audio device or has not loaded.
+    int SoundingVoices() const;
+
+    double SampleRate() const;
+    /// The audio driver in use ("pulseaudio", "alsa", "jack"); empty offline.
+    std::string AudioDriver() const;
+    std::string SoundFont() const;
+    /// Messages waiting for the audio thread.
+    std::size_t WaitingMessages() const;
+
+    /// Routes FluidSynth's log to the platform log. Idempotent.
+    static void RouteLibraryMessages();
+
+    struct Impl;
+
+private:
+    explicit BuiltinSynth(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> FImpl;
+};

@@ -1,0 +1,71 @@
+#include "platform/PlatformLog.h"
+
+#include <cstdio>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// Past this many distinct lines, one notice replaces everything further.
+constexpr std::size_t kMaxDistinctLines = 500;
+
+struct LogState {
+    std::mutex mutex;
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> lines;
+    bool silencedNoticeWritten = false;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+} // namespace
+
+namespace PlatformLog {
+
+void Write(std::string_view source, std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    std::string line;
+    line.reserve(source.size() + text.size() + 2);
+    line.append(source).append(": ").append(text);
+
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    if (state.seen.count(line) != 0) {
+        return;
+    }
+    if (state.seen.size() >= kMaxDistinctLines) {
+        if (!state.silencedNoticeWritten) {
+            state.silencedNoticeWritten = true;
+            std::fputs("aerolyre: too many distinct library messages; further ones are not shown\n",
+                       stderr);
+        }
+        return;
+    }
+    state.seen.insert(line);
+    state.lines.push_back(line);
+    std::fprintf(stderr, "aerolyre: %s\n", line.c_str());
+}
+
+std::vector<std::string> Lines() {
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.lines;
+}
+
+bool Contains(std::string_view part) {
+    LogState& state = State();
+    const std::lock_guard lock(state.mutex);
+    for (const std::string& line : state.lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace PlatformLog

@@ -1,0 +1,200 @@
+#include "platform/SynthEventQueue.h"
+
+#include <algorithm>
+
+namespace {
+
+// Slot layout: per channel, pitch bend, channel pressure, 128 controllers and 128 key
+// pressures; then per channel and note a note-off; then per channel all-sound-off and
+// all-notes-off.
+constexpr std::size_t kPerChannel = 2 + 128 + 128;
+constexpr std::size_t kContinuousSlots = 16 * kPerChannel;
+constexpr std::size_t kNoteOffBase = kContinuousSlots;
+constexpr std::size_t kChannelOffBase = kNoteOffBase + 16 * 128;
+constexpr std::size_t kSlotCount = kChannelOffBase + 16 * 2;
+
+constexpr std::uint8_t kAllSoundOff = 120;
+constexpr std::uint8_t kResetAllControllers = 121;
+constexpr std::uint8_t kAllNotesOff = 123;
+
+// Controllers whose latest value is all that matters. Bank select, data entry, parameter
+// numbers, switches and channel mode messages depend on their order and never merge.
+bool IsContinuousController(std::uint8_t controller) {
+    switch (controller) {
+    case 1:  // modulation
+    case 2:  // breath
+    case 4:  // foot
+    case 5:  // portamento time
+    case 7:  // volume
+    case 8:  // balance
+    case 10: // pan
+    case 11: // expression
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+        return true;
+    default:
+        return (controller >= 71 && controller <= 79) || (controller >= 91 && controller <= 95);
+    }
+}
+
+bool IsNoteOff(std::span<const std::uint8_t> message) {
+    if (message.size() != 3) {
+        return false;
+    }
+    const int kind = message[0] & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && message[2] == 0);
+}
+
+} // namespace
+
+SynthEventQueue::SynthEventQueue(std::size_t capacity)
+    : FCapacity(capacity), FSlots(kSlotCount, 0) {}
+
+std::size_t SynthEventQueue::ContinuousSlot(std::span<const std::uint8_t> message) {
+    if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) {
+        return kNoSlot;
+    }
+    const std::size_t base = static_cast<std::size_t>(message[0] & 0x0F) * kPerChannel;
+    switch (message[0] & 0xF0) {
+    case 0xE0:
+        return message.size() == 3 ? base : kNoSlot;
+    case 0xD0:
+        return message.size() == 2 ? base + 1 : kNoSlot;
+    case 0xB0:
+        if (message.size() == 3 && message[1] < 128 && IsContinuousController(message[1])) {
+            return base + 2 + message[1];
+        }
+        return kNoSlot;
+    case 0xA0:
+        return message.size() == 3 && message[1] < 128 ? base + 2 + 128 + message[1] : kNoSlot;
+    default:
+        return kNoSlot;
+    }
+}
+
+std::size_t SynthEventQueue::SilencerSlot(std::span<const std::uint8_t> message) {
+    if (message.size() != 3 || message[1] > 127) {
+        return kNoSlot;
+    }
+    const std::size_t channel = message[0] & 0x0F;
+    if (IsNoteOff(message)) {
+        return kNoteOffBase + channel * 128 + message[1];
+    }
+    if ((message[0] & 0xF0) == 0xB0) {
+        if (message[1] == kAllSoundOff) {
+            return kChannelOffBase + channel * 2;
+        }
+        if (message[1] == kAllNotesOff) {
+            return kChannelOffBase + channel * 2 + 1;
+        }
+    }
+    return kNoSlot;
+}
+
+bool SynthEventQueue::IsBarrier(std::span<const std::uint8_t> message) {
+    // Anything that may reset controller values: a later value must not move before it.
+    if (message[0] == 0xF0 || message[0] == 0xFF) {
+        return true;
+    }
+    return message.size() == 3 && (message[0] & 0xF0) == 0xB0 && message[1] == kResetAllControllers;
+}
+
+bool SynthEventQueue::IsWaiting(std::size_t slot) const {
+    const std::uint64_t mark = FSlots[slot];
+    return mark != 0 && mark - 1 >= FHeadSeq;
+}
+
+void SynthEventQueue::ForgetContinuousSlots() {
+    std::fill(FSlots.begin(), FSlots.begin() + static_cast<std::ptrdiff_t>(kContinuousSlots), 0);
+}
+
+void SynthEventQueue::ForgetSilencersOfNoteOn(std::span<const std::uint8_t> message) {
+    // A new note must be ended by the next note-off or channel-wide off, so those may no
+    // longer merge into ones that wait before it.
+    const std::size_t channel = message[0] & 0x0F;
+    FSlots[kNoteOffBase + channel * 128 + message[1]] = 0;
+    FSlots[kChannelOffBase + channel * 2] = 0;
+    FSlots[kChannelOffBase + channel * 2 + 1] = 0;
+}
+
+void SynthEventQueue::Append(std::span<const std::uint8_t> message, std::size_t slot) {
+    Event event;
+    if (message[0] == 0xF0) {
+        event.sysex.assign(message.begin(), message.end());
+    } else {
+        event.length = static_cast<std::uint8_t>(message.size());
+        std::copy(message.begin(), message.end(), event.bytes);
+    }
+    const std::uint64_t seq = FHeadSeq + FEvents.size();
+    FEvents.push_back(std::move(event));
+    if (slot != kNoSlot) {
+        FSlots[slot] = seq + 1;
+    }
+}
+
+SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> message) {
+    if (message.empty()) {
+        return PushResult::Merged;
+    }
+    if (message[0] != 0xF0 && message.size() > 3) {
+        message = message.first(3);
+    }
+
+    const std::size_t continuous = ContinuousSlot(message);
+    if (continuous != kNoSlot) {
+        if (IsWaiting(continuous)) {
+            Event& waiting = FEvents[FSlots[continuous] - 1 - FHeadSeq];
+            std::copy(message.begin(), message.end(), waiting.bytes);
+            return PushResult::Merged;
+        }
+        if (FEvents.size() >= FCapacity) {
+            return PushResult::Full;
+        }
+        Append(message, continuous);
+        return PushResult::Queued;
+    }
+
+    const std::size_t silencer = SilencerSlot(message);
+    if (silencer != kNoSlot) {
+        if (IsWaiting(silencer)) {
+            return PushResult::Merged; // the same off already waits with no note-on after it
+        }
+        Append(message, silencer);
+        return PushResult::Queued;
+    }
+
+    if (FEvents.size() >= FCapacity) {
+        return PushResult::Full;
+    }
+    if (IsBarrier(message)) {
+        ForgetContinuousSlots();
+    } else if (message.size() == 3 && (message[0] & 0xF0) == 0x90 && message[1] < 128) {
+        ForgetSilencersOfNoteOn(message);
+    }
+    Append(message, kNoSlot);
+    return PushResult::Queued;
+}
+
+std::size_t SynthEventQueue::Pop(std::vector<Event>& out, std::size_t max) {
+    std::size_t taken = 0;
+    while (taken < max && !FEvents.empty()) {
+        Event& front = FEvents.front();
+        const std::span<const std::uint8_t> message =
+            front.length != 0 ? std::span<const std::uint8_t>(front.bytes, front.length)
+                              : std::span<const std::uint8_t>(front.sysex);
+        for (const std::size_t slot : {ContinuousSlot(message), SilencerSlot(message)}) {
+            if (slot != kNoSlot && FSlots[slot] == FHeadSeq + 1) {
+                FSlots[slot] = 0;
+            }
+        }
+        out.push_back(std::move(front));
+        FEvents.pop_front();
+        ++FHeadSeq;
+        ++taken;
+    }
+    return taken;
+}

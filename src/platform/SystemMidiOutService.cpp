@@ -1,0 +1,214 @@
+#include "platform/SystemMidiOutService.h"
+
+#include "platform/AlsaMidiPorts.h"
+#include "platform/JackMidiPorts.h"
+#include "platform/MidiCallbackWindow.h"
+#include "platform/MidiMessageSplitter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kBuiltinSynthName = "Aerolyre built-in synth";
+
+// At most maxChars UTF-8 characters of text.
+std::string CutToChars(const std::string& text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && chars++ == maxChars) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+bool DataBytesValid(std::span<const std::uint8_t> message) {
+    if (message.empty() || message[0] == 0xF0) {
+        return true; // checked by the splitter
+    }
+    return std::all_of(message.begin() + 1, message.end(),
+                       [](std::uint8_t byte) { return byte < 0x80; });
+}
+
+} // namespace
+
+SystemMidiOutService::SystemMidiOutService() : SystemMidiOutService(Options{}) {}
+
+SystemMidiOutService::SystemMidiOutService(Options options) : FOptions(std::move(options)) {
+    // Before any library is used: their messages go to the platform log, and libjack never
+    // starts a server by itself.
+    BuiltinSynth::RouteLibraryMessages();
+    AlsaMidiPorts::RouteLibraryMessages();
+    JackMidiPorts::PrepareLibrary();
+}
+
+SystemMidiOutService::~SystemMidiOutService() = default;
+
+void SystemMidiOutService::ListPortsOnce() {
+    if (!FListed) {
+        (void)GetNumDevs();
+    }
+}
+
+std::uint32_t SystemMidiOutService::GetNumDevs() {
+    FPorts.clear();
+    for (std::string& name : AlsaMidiPorts::List()) {
+        FPorts.push_back({Backend::Alsa, std::move(name)});
+    }
+    for (std::string& name : JackMidiPorts::List()) {
+        FPorts.push_back({Backend::Jack, std::move(name)});
+    }
+    FListed = true;
+    return static_cast<std::uint32_t>(FPorts.size());
+}
+
+MMRESULT SystemMidiOutService::GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) {
+    if (id == MIDI_MAPPER) {
+        caps.szPname = kBuiltinSynthName;
+        return MMSYSERR_NOERROR;
+    }
+    ListPortsOnce();
+    if (id >= FPorts.size()) {
+        return MMSYSERR_BADDEVICEID;
+    }
+    caps.szPname = CutToChars(FPorts[id].name, MaxNameChars);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::Open(HMIDIOUT& handle, std::uint32_t id,
+                                    std::uintptr_t callbackWindow) {
+    handle = 0;
+    OpenDevice opened;
+    opened.callbackWindow = callbackWindow;
+    MMRESULT result = MMSYSERR_NOERROR;
+    if (id == MIDI_MAPPER) {
+        BuiltinSynth::Config config;
+        config.output = FOptions.offlineSynth ? BuiltinSynth::Output::Offline
+                                              : BuiltinSynth::Output::AudioDevice;
+        config.soundFont = FOptions.soundFont;
+        std::unique_ptr<BuiltinSynth> synth;
+        result = BuiltinSynth::Open(config, synth);
+        opened.synth = synth.get();
+        opened.device = std::move(synth);
+    } else {
+        ListPortsOnce();
+        if (id >= FPorts.size()) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        const Port& port = FPorts[id];
+        result = port.backend == Backend::Alsa ? AlsaMidiPorts::Open(port.name, opened.device)
+                                               : JackMidiPorts::Open(port.name, opened.device);
+    }
+    if (result != MMSYSERR_NOERROR) {
+        return result;
+    }
+    handle = ++FLastHandle;
+    FDevices.emplace(handle, std::move(opened));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::Close(HMIDIOUT handle) {
+    return FDevices.erase(handle) != 0 ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+SystemMidiOutService::OpenDevice* SystemMidiOutService::Find(HMIDIOUT handle) {
+    const auto found = FDevices.find(handle);
+    return found != FDevices.end() ? &found->second : nullptr;
+}
+
+MMRESULT SystemMidiOutService::Deliver(OpenDevice& device, std::span<const std::uint8_t> message) {
+    const MMRESULT result = device.device->Send(message);
+    if (result == MMSYSERR_NOERROR) {
+        device.notes.Track(message);
+    }
+    return result;
+}
+
+MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    MMRESULT first = MMSYSERR_NOERROR;
+    for (const auto& message : device->notes.SilencingMessages()) {
+        const MMRESULT result = Deliver(*device, message);
+        if (first == MMSYSERR_NOERROR) {
+            first = result;
+        }
+    }
+    device->notes.Clear();
+    return first;
+}
+
+MMRESULT SystemMidiOutService::ShortMsg(HMIDIOUT handle, std::uint32_t msg) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(msg & 0xFF),
+                                   static_cast<std::uint8_t>((msg >> 8) & 0xFF),
+                                   static_cast<std::uint8_t>((msg >> 16) & 0xFF)};
+    const int length = ShortMessageLength(bytes[0]);
+    if (length == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    const std::span<const std::uint8_t> message(bytes, static_cast<std::size_t>(length));
+    if (!DataBytesValid(message)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return Deliver(*device, message);
+}
+
+MMRESULT SystemMidiOutService::PrepareHeader(HMIDIOUT handle, MIDIHDR& header) {
+    if (Find(handle) == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (header.dwBufferLength > 0 && header.lpData == nullptr) {
+        return MMSYSERR_INVALPARAM;
+    }
+    header.dwFlags = (header.dwFlags | MHDR_PREPARED) & ~MHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if ((header.dwFlags & MHDR_PREPARED) == 0) {
+        return MIDIERR_UNPREPARED;
+    }
+    std::vector<std::vector<std::uint8_t>> messages;
+    if (!SplitMidiMessages(std::span<const std::uint8_t>(header.lpData, header.dwBufferLength),
+                           messages) ||
+        !std::all_of(messages.begin(), messages.end(),
+                     [](const auto& message) { return DataBytesValid(message); })) {
+        return MMSYSERR_INVALPARAM;
+    }
+    for (const auto& message : messages) {
+        const MMRESULT result = Deliver(*device, message);
+        if (result != MMSYSERR_NOERROR) {
+            return result;
+        }
+    }
+    header.dwFlags |= MHDR_DONE;
+    if (device->callbackWindow != 0) {
+        // A handle that names no live window gets nothing.
+        (void)MidiCallbackWindow::PostDone(device->callbackWindow);
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) {
+    if (Find(handle) == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    header.dwFlags &= ~(MHDR_PREPARED | MHDR_DONE);
+    return MMSYSERR_NOERROR;
+}
+
+BuiltinSynth* SystemMidiOutService::SynthOf(HMIDIOUT handle) {
+    OpenDevice* device = Find(handle);
+    return device != nullptr ? device->synth : nullptr;
+}

@@ -1,0 +1,288 @@
+// The built-in synth with the real FluidSynth and the installed GM SoundFont, rendered
+// offline and driven through TMidiOut as the window drives it.
+#include "MidiOut.h"
+#include "platform/MidiCallbackWindow.h"
+#include "platform/PlatformLog.h"
+#include "platform/ProcessMessages.h"
+#include "platform/SystemMidiOutService.h"
+#include "support/OfflineOptions.h"
+#include "support/SynthRecorder.h"
+#include "support/ToneAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kChannel = 0;
+constexpr int kBaseNote = 72;
+constexpr int kRange = 18;   // the window's range setting 36
+constexpr int kOcarina = 79; // voice 80
+constexpr double kToleranceSemitones = 0.03;
+constexpr double kSilence = 1e-5; // peak, about -100 dBFS
+
+// The window's instrument: TMidiOut on the system service, the default device open (the
+// built-in synth, offline here), a callback window answering the done notice.
+struct Instrument {
+    SystemMidiOutService service{OfflineSynthOptions()};
+    TMidiOut midiOut{service, &ProcessMessages};
+    MidiCallbackWindow window{[this] { midiOut.MMDoneReceived(); }};
+    BuiltinSynth* synth = nullptr;
+    std::unique_ptr<SynthRecorder> recorder;
+
+    Instrument() {
+        midiOut.CallBackWindowHandle = window.Handle();
+        if (!midiOut.Open(-1)) {
+            throw std::runtime_error("cannot open the built-in synth: " + midiOut.ErrMsg);
+        }
+        synth = service.SynthOf(Handle());
+        if (synth == nullptr || !synth->WaitUntilLoaded(60s)) {
+            throw std::runtime_error("the built-in synth did not load its SoundFont");
+        }
+        recorder = std::make_unique<SynthRecorder>(*synth);
+    }
+
+    HMIDIOUT Handle() { return static_cast<HMIDIOUT>(midiOut.GetMidiOutHandle()); }
+
+    // The settings sequence the window sends on every change.
+    void SendSettings(int range) {
+        midiOut.OutAllNoteOff(kChannel);
+        midiOut.OutProgramChange(kChannel, kOcarina);
+        midiOut.OutRPN(kChannel, 0, 0, range);
+        midiOut.OutBend(kChannel, 0);
+    }
+
+    // A press on the board: bend and expression from the position, then the note.
+    void Press(int bend, int expression) {
+        midiOut.OutBend(kChannel, bend);
+        midiOut.OutCtrlChg(kChannel, 11, expression);
+        midiOut.OutNoteOn(kChannel, kBaseNote, 127);
+    }
+
+    // Renders a held note and returns the note number it sounds at.
+    double SoundingNote() {
+        const std::span<const float> part = recorder->Render(1.6);
+        const auto settle = static_cast<std::size_t>(0.3 * recorder->SampleRate());
+        const double hz = ToneAnalysis::Fundamental(part.subspan(settle), recorder->SampleRate());
+        return hz > 0.0 ? ToneAnalysis::MidiNote(hz) : 0.0;
+    }
+
+    // Ends every note at once, as the service's reset does on close.
+    void Silence() {
+        ASSERT_EQ(service.Reset(Handle()), MMSYSERR_NOERROR);
+        recorder->Render(0.2);
+    }
+};
+
+std::unique_ptr<Instrument> SharedInstrument;
+
+class BuiltinSynthPitchTest : public testing::TestWithParam<std::pair<int, double>> {
+protected:
+    static void SetUpTestSuite() { SharedInstrument = std::make_unique<Instrument>(); }
+    static void TearDownTestSuite() { SharedInstrument.reset(); }
+};
+
+// Bends the board of 992 x 398 produces at a few X positions with range 18, and the notes
+// they must sound: base note + bend / 8192 x range.
+TEST_P(BuiltinSynthPitchTest, NoteSoundsAtBaseNotePlusBendTimesRange) {
+    const auto [bend, expected] = GetParam();
+    Instrument& instrument = *SharedInstrument;
+    instrument.SendSettings(kRange);
+    instrument.Press(bend, 127);
+    EXPECT_NEAR(instrument.SoundingNote(), expected, kToleranceSemitones)
+        << "bend " << bend << " with " << instrument.synth->SoundFont();
+    EXPECT_NEAR(expected, kBaseNote + bend / 8192.0 * kRange, 1e-4);
+    instrument.Silence();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bends, BuiltinSynthPitchTest,
+                         testing::Values(std::pair{0, 72.0}, std::pair{3369, 79.4026},
+                                         std::pair{-3238, 64.8853}, std::pair{-8192, 54.0},
+                                         std::pair{8191, 89.9978}));
+
+class BuiltinSynthTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Shared = std::make_unique<Instrument>(); }
+    static void TearDownTestSuite() { Shared.reset(); }
+    void TearDown() override { Shared->Silence(); }
+
+    static std::unique_ptr<Instrument> Shared;
+};
+
+std::unique_ptr<Instrument> BuiltinSynthTest::Shared;
+
+TEST_F(BuiltinSynthTest, ExpressionZeroIsSilentAndLouderUpTo127) {
+    Instrument& instrument = *Shared;
+    double previous = -1.0;
+    for (const int expression : {0, 32, 64, 96, 127}) {
+        instrument.SendSettings(kRange);
+        instrument.Press(0, expression);
+        instrument.recorder->Render(0.2);
+        const double rms = ToneAnalysis::Rms(instrument.recorder->Render(0.5));
+        if (expression == 0) {
+            EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.1)), kSilence);
+        } else {
+            EXPECT_GT(rms, previous) << "expression " << expression;
+        }
+        previous = rms;
+        instrument.Silence();
+    }
+    EXPECT_GT(previous, 0.01); // expression 127 is plainly audible
+}
+
+TEST_F(BuiltinSynthTest, ExpressionChangesTheHeldNote) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    instrument.Press(0, 127);
+    const double loud = ToneAnalysis::Rms(instrument.recorder->Render(0.5));
+    instrument.midiOut.OutCtrlChg(kChannel, 11, 40);
+    instrument.recorder->Render(0.1);
+    const double soft = ToneAnalysis::Rms(instrument.recorder->Render(0.4));
+    EXPECT_GT(loud, 0.01);
+    EXPECT_LT(soft, loud / 2);
+    EXPECT_GT(soft, 0.0);
+}
+
+TEST_F(BuiltinSynthTest, AllNotesOffReleasesTheNote) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    instrument.Press(0, 127);
+    EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
+    instrument.midiOut.OutAllNoteOff(kChannel);
+    instrument.recorder->Render(0.1);
+    EXPECT_EQ(instrument.synth->SoundingVoices(), 1); // releasing
+    instrument.recorder->Render(3.0);
+    EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+}
+
+TEST_F(BuiltinSynthTest, NoteOffReleasesTheNote) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    instrument.Press(0, 127);
+    EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
+    instrument.midiOut.OutNoteOff(kChannel, kBaseNote, 0);
+    instrument.recorder->Render(3.0);
+    EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+}
+
+TEST_F(BuiltinSynthTest, ResetSilencesAtOnce) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    instrument.Press(0, 127);
+    instrument.midiOut.OutNoteOn(kChannel, 60, 127);
+    instrument.midiOut.OutNoteOn(5, 40, 127);
+    EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
+    EXPECT_GE(instrument.synth->SoundingVoices(), 3);
+    ASSERT_EQ(instrument.service.Reset(instrument.Handle()), MMSYSERR_NOERROR);
+    instrument.recorder->Render(0.01); // the next periods take the reset
+    EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
+    instrument.recorder->Render(1.5); // the reverb dies away
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+}
+
+// TMidiOut's controller reset sends all-sound-off, reset-all-controllers, all-notes-off:
+// the notes stop and stay stopped.
+TEST_F(BuiltinSynthTest, ControllerResetStopsTheNotes) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    instrument.Press(0, 127);
+    instrument.midiOut.OutNoteOn(kChannel, 60, 127);
+    EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
+    instrument.midiOut.OutResetCtrlPort(kChannel, 0);
+    instrument.recorder->Render(0.01);
+    EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
+}
+
+struct DeviceReset {
+    const char* name;
+    void (*send)(TMidiOut&);
+    double expectedNote; // with bend 8191 after the reset
+};
+
+class BuiltinSynthResetTest : public testing::TestWithParam<DeviceReset> {
+protected:
+    static void SetUpTestSuite() { Shared = std::make_unique<Instrument>(); }
+    static void TearDownTestSuite() { Shared.reset(); }
+    static std::unique_ptr<Instrument> Shared;
+};
+
+std::unique_ptr<Instrument> BuiltinSynthResetTest::Shared;
+
+// A reset puts the bend sensitivity back to 2 semitones, so a full bend then sounds about 2
+// semitones up; a reset for another device number changes nothing.
+TEST_P(BuiltinSynthResetTest, ResetsTheBendSensitivity) {
+    Instrument& instrument = *Shared;
+    instrument.SendSettings(kRange);
+    GetParam().send(instrument.midiOut); // returns once the done notice has come
+    instrument.midiOut.OutProgramChange(kChannel, kOcarina);
+    instrument.Press(8191, 127);
+    EXPECT_NEAR(instrument.SoundingNote(), GetParam().expectedNote, kToleranceSemitones);
+    instrument.Silence();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resets, BuiltinSynthResetTest,
+    testing::Values(
+        DeviceReset{"GeneralMidi", [](TMidiOut& m) { m.OutGMReset(); }, 72 + 2 * 8191 / 8192.0},
+        DeviceReset{"RolandGs", [](TMidiOut& m) { m.OutGSReset(0); }, 72 + 2 * 8191 / 8192.0},
+        DeviceReset{"YamahaXg", [](TMidiOut& m) { m.OutXGReset(0); }, 72 + 2 * 8191 / 8192.0},
+        DeviceReset{"RolandGsForAnotherDevice", [](TMidiOut& m) { m.OutGSReset(1); },
+                    72 + 18 * 8191 / 8192.0}),
+    [](const testing::TestParamInfo<DeviceReset>& param) { return param.param.name; });
+
+// Messages sent while the SoundFont is still loading wait and take effect as if they had
+// come after: the rendering is the same, sample for sample.
+TEST(BuiltinSynthLoading, MessagesBeforeTheSoundFontIsLoadedTakeEffect) {
+    auto record = [](bool waitFirst, MMRESULT& stateAtSend) {
+        std::unique_ptr<BuiltinSynth> synth;
+        BuiltinSynth::Config config;
+        config.output = BuiltinSynth::Output::Offline;
+        EXPECT_EQ(BuiltinSynth::Open(config, synth), MMSYSERR_NOERROR);
+        if (waitFirst) {
+            EXPECT_TRUE(synth->WaitUntilLoaded(60s));
+        }
+        stateAtSend = synth->LoadState();
+        const std::vector<std::vector<std::uint8_t>> messages = {
+            {0xB0, 0x7B, 0x00}, {0xC0, 0x4F},       {0xB0, 0x65, 0x00},
+            {0xB0, 0x64, 0x00}, {0xB0, 0x06, 0x12}, {0xE0, 0x00, 0x40},
+            {0xE0, 0x29, 0x5A}, {0xB0, 0x0B, 0x64}, {0x90, 0x48, 0x7F}};
+        for (const auto& message : messages) {
+            EXPECT_EQ(synth->Send(message), MMSYSERR_NOERROR);
+        }
+        EXPECT_TRUE(synth->WaitUntilLoaded(60s));
+        SynthRecorder recorder(*synth);
+        recorder.Render(1.0);
+        return recorder.Recording();
+    };
+    MMRESULT early = MMSYSERR_NOERROR;
+    MMRESULT late = MMSYSERR_NOERROR;
+    const std::vector<float> sentEarly = record(false, early);
+    const std::vector<float> sentLate = record(true, late);
+    EXPECT_EQ(early, MIDIERR_NOTREADY) << "the SoundFont loaded before Open returned";
+    EXPECT_EQ(late, MMSYSERR_NOERROR);
+    ASSERT_EQ(sentEarly.size(), sentLate.size());
+    EXPECT_GT(ToneAnalysis::Rms(sentEarly), 0.005);
+    double difference = 0.0;
+    for (std::size_t i = 0; i < sentEarly.size(); ++i) {
+        difference = std::max(difference, std::abs(double(sentEarly[i]) - sentLate[i]));
+    }
+    EXPECT_LT(difference, 1e-6);
+    // Bend 29h + 5Ah x 128 = 11561, i.e. +3369: the Ocarina at 79.4026.
+    const double hz =
+        ToneAnalysis::Fundamental(std::span<const float>(sentEarly).subspan(sentEarly.size() / 4),
+                                  BuiltinSynth::Config{}.sampleRate);
+    EXPECT_NEAR(ToneAnalysis::MidiNote(hz), 79.4026, kToleranceSemitones);
+}
+
+} // namespace
