@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 TFormMain* FormMain = nullptr;
 
@@ -180,6 +182,38 @@ constexpr std::array<const char*, 128> VoiceNames = {
 
 constexpr std::array<const char*, 12> NoteNames = {"C ", "C#", "D ", "D#", "E ", "F ",
                                                    "F#", "G ", "G#", "A ", "A#", "B "};
+
+using StatusLineBuffer = std::array<char, 64>;
+
+/// "Note=%s(%d %0.2f)  Vol=%d" in the C locale's notation whatever the user's locale, written
+/// into buffer: it is formatted on every move while playing.
+QLatin1String FormatStatusLine(StatusLineBuffer& buffer, const char* name, int semitone,
+                               double deviation, int expression) {
+    char* out = buffer.data();
+    char* const end = buffer.data() + buffer.size();
+    const auto text = [&](std::string_view part) {
+        if (part.size() > static_cast<std::size_t>(end - out)) {
+            throw std::length_error("Status line too long");
+        }
+        out = std::copy(part.begin(), part.end(), out);
+    };
+    const auto number = [&](auto value, auto... format) {
+        const std::to_chars_result written = std::to_chars(out, end, value, format...);
+        if (written.ec != std::errc{}) {
+            throw std::length_error("Status line too long");
+        }
+        out = written.ptr;
+    };
+    text("Note=");
+    text(name);
+    text("(");
+    number(semitone);
+    text(" ");
+    number(deviation, std::chars_format::fixed, 2);
+    text(")  Vol=");
+    number(expression);
+    return QLatin1String(buffer.data(), out - buffer.data());
+}
 
 /// Edge k of n lanes across width pixels, in whole numbers so that the last edge is width.
 int LaneEdge(int k, int width, int n) {
@@ -472,8 +506,8 @@ void TFormMain::WriteStatusLine(int bend, int expression) {
     const double pitch = (bend / 8192.0) * range + SpnNote->value();
     const int semitone = static_cast<int>(std::trunc(pitch + 0.5));
     const char* name = NoteNames[static_cast<std::size_t>(((semitone % 12) + 12) % 12)];
-    STBar->SetSimpleText(QString::asprintf("Note=%s(%d %0.2f)  Vol=%d", name, semitone,
-                                           pitch - semitone, expression));
+    StatusLineBuffer buffer;
+    STBar->SetSimpleText(FormatStatusLine(buffer, name, semitone, pitch - semitone, expression));
 }
 
 // ---- The board canvas ----

@@ -19,6 +19,14 @@ void StatusBar::SetSimpleText(const QString& text) {
     update();
 }
 
+void StatusBar::SetSimpleText(QLatin1String text) {
+    if (FText == text) {
+        return;
+    }
+    FText = text;
+    update();
+}
+
 void StatusBar::paintEvent(QPaintEvent* event) {
     QStatusBar::paintEvent(event);
     QPainter painter(this);

@@ -8,7 +8,9 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    /// Sets the text; the bar shows it at the next repaint of the screen.
+    /// Sets the text; the bar shows it at the next repaint of the screen. The text is copied
+    /// into the bar's own buffer, which is reused while it is long enough.
+    void SetSimpleText(QLatin1String text);
     void SetSimpleText(const QString& text);
     const QString& SimpleText() const { return FText; }
 
