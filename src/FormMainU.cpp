@@ -280,7 +280,7 @@ void TFormMain::CentreOnScreen() {
         return;
     }
     const QRect area = screen->geometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TFormMain::BindHandlers() {
