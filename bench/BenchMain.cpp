@@ -1,0 +1,36 @@
+// Entry point of the window and MIDI benchmarks: the real application object on Qt's
+// offscreen platform, so that nothing needs a display.
+#include "platform/TApplication.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QtMessageHandler PreviousHandler = nullptr;
+
+// The offscreen platform warns on every minimum-size change of the window, which the repaint
+// makes; the warning says nothing about the program.
+void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
+                            const QString& text) {
+    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) {
+        return;
+    }
+    if (PreviousHandler != nullptr) {
+        PreviousHandler(type, context, text);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreviousHandler = qInstallMessageHandler(QuietOffscreenWarnings);
+    TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
