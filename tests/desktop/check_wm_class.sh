@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Starts the program on a private Xvfb display and checks that its window's WM_CLASS is the
+# launcher's StartupWMClass, which is how X11 desktops match the window to the launcher and
+# show its icon in the task bar.
+# Usage: check_wm_class.sh PROGRAM DESKTOP_FILE
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+[[ $# -eq 2 ]] || fail "usage: $0 PROGRAM DESKTOP_FILE"
+program="$1" desktop="$2"
+
+need_tool Xvfb xvfb
+need_tool xdotool xdotool
+need_tool xprop x11-utils
+[[ -x "$program" ]] || fail "no program $program"
+wanted="$(desktop_value "$desktop" StartupWMClass)"
+[[ -n "$wanted" ]] || fail "the launcher sets no StartupWMClass"
+
+make_scratch
+pids=()
+stop_all() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap stop_all EXIT
+
+# -displayfd picks a free display number, so parallel runs do not clash.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for ((i = 0; i < 100; i++)); do
+    [[ -s "$scratch/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$scratch/display" ]] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+DISPLAY=":$(head -n 1 "$scratch/display")"
+export DISPLAY
+
+cd "$scratch"
+JACK_NO_START_SERVER=1 "$program" >"$scratch/program.log" 2>&1 &
+app=$!
+pids+=("$app")
+window=""
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$app" 2>/dev/null || fail "the program ended early: $(cat "$scratch/program.log")"
+    window="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1 || true)"
+    [[ -n "$window" ]] && break
+    sleep 0.1
+done
+[[ -n "$window" ]] || fail "the program showed no window within 10 s"
+
+wm_class="$(xprop -id "$window" WM_CLASS)" || fail "xprop cannot read WM_CLASS"
+# WM_CLASS(STRING) = "instance", "class"
+class="$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$wm_class")"
+[[ "$class" == "$wanted" ]] ||
+    fail "the window's WM_CLASS is '$wm_class'; the launcher's StartupWMClass is '$wanted'"
+echo "the window's class $class matches the launcher"
