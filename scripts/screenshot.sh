@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshot.png: starts the real program on a private Xvfb display, plays a
+# curve on the board with the X pointer and grabs the window while the button is still held,
+# so the trail of dots and the status line of the sounding note are in the picture.
+# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT.png]
+# Needs xvfb, xdotool and imagemagick (import, convert); they are only for these docs. A
+# private JACK server with the dummy driver runs alongside, so that the built-in synth opens
+# and really plays on a machine without a sound card.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+output="${2:-$root/docs/screenshot.png}"
+for tool in Xvfb xdotool import convert jackd jack_wait; do
+    command -v "$tool" >/dev/null || { echo "screenshot: $tool is not installed" >&2; exit 1; }
+done
+
+# Build only the program; an existing build tree keeps its own options.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+    cmake --build "$build" --target aerolyre --parallel "$(nproc)"
+else
+    "$root/scripts/build.sh" "$build" -DAEROLYRE_BUILD_TESTS=OFF -DAEROLYRE_BUILD_BENCH=OFF
+fi
+program="$(cd "$build" && pwd)/src/aerolyre"
+
+scratch="$(mktemp -d)"
+xvfb_pid="" jack_pid="" app_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "screenshot: $*" >&2
+    [[ -f "$scratch/app.log" ]] && sed 's/^/  program: /' "$scratch/app.log" >&2
+    exit 1
+}
+
+# Xvfb picks a free display number, so this never meets another server.
+Xvfb -displayfd 3 -screen 0 1100x600x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for ((i = 0; i < 100; i++)); do
+    display="$(tr -dc 0-9 <"$scratch/display")"
+    [[ -n "$display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$display"
+
+export JACK_DEFAULT_SERVER="aerolyre-screenshot-$$"
+export JACK_NO_START_SERVER=1
+jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 \
+    >"$scratch/jackd.log" 2>&1 &
+jack_pid=$!
+jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1 ||
+    fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
+
+# Run in the scratch directory, so nothing the program writes lands in the tree.
+mkdir "$scratch/work"
+(cd "$scratch/work" && exec "$program") >"$scratch/app.log" 2>&1 &
+app_pid=$!
+window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Aerolyre$' | head -1)" ||
+    fail "no window titled Aerolyre appeared"
+sleep 1
+
+# One and a half periods of a wave across the board (client 2,34 is the board's 0,0,
+# the board is 992 x 398), in small steps so the trail reads as a line of dots.
+mapfile -t points < <(awk 'BEGIN {
+    n = 48
+    for (i = 0; i <= n; i++) {
+        t = i / n
+        printf "%d %d\n", 2 + 70 + t * 850, 34 + 200 - 140 * sin(t * 3 * 3.14159265)
+    }
+}')
+read -r x y <<<"${points[0]}"
+xdotool mousemove --window "$window" "$x" "$y" mousedown 1
+for point in "${points[@]:1}"; do
+    read -r x y <<<"$point"
+    xdotool mousemove --window "$window" "$x" "$y"
+    sleep 0.04
+done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended while being played"
+
+# Grab the window alone while the note still sounds, then let go.
+import -window "$window" "$scratch/shot.png" || fail "import could not grab the window"
+xdotool mouseup 1
+if grep -q -e "no audio output" -e "SoundFont" "$scratch/app.log"; then
+    fail "the built-in synth did not play"
+fi
+
+mkdir -p "$(dirname "$output")"
+convert "$scratch/shot.png" -strip "PNG24:$output" || fail "convert could not write $output"
+echo "wrote $output ($(stat -c %s "$output") bytes)"
