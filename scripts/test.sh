@@ -14,3 +14,7 @@ export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
 "$root/scripts/build.sh" "$root/build-asan" -DAEROLYRE_BUILD_TESTS=ON -DAEROLYRE_BUILD_BENCH=OFF \
     -DAEROLYRE_SANITIZE=ON -DAEROLYRE_E2E_TESTS=OFF
 ctest --test-dir "$root/build-asan" --output-on-failure --timeout 900
+
+# Each fuzzer for a short fixed time; a crash fails the run. README.md, "Fuzzing", says how to
+# run them longer.
+"$root/scripts/fuzz.sh" 25
