@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -32,11 +33,11 @@ template <typename T> std::string Show(const T& value) {
     }
 }
 
-template <typename T> std::string Differs(const std::string& what, const T& real, const T& model) {
+template <typename T> std::string Differs(std::string_view what, const T& real, const T& model) {
     if (real == model) {
         return {};
     }
-    return what + ": TMidiOut has " + Show(real) + ", the model " + Show(model);
+    return std::string(what) + ": TMidiOut has " + Show(real) + ", the model " + Show(model);
 }
 
 template <typename T, std::size_t N, std::size_t M>
@@ -121,28 +122,31 @@ std::string CompareResults(const Op& op, const Expect& real, const Expect& model
 }
 
 std::string CompareObject(const ProbedMidiOut& m, const MidiOutModel& e) {
-    std::string diff;
-    const auto check = [&diff](std::string found) {
+    std::string diff = Differs("IsOutDevOpen", m.IsOutDevOpen(), e.FIsOutDevOpen);
+    if (diff.empty() && m.hMIDIOUT2 != e.hMIDIOUT2) {
+        for (int port = 0; port < kPorts && diff.empty(); ++port) {
+            diff = Differs("hMIDIOUT2[" + std::to_string(port) + "]", m.hMIDIOUT2[port],
+                           e.hMIDIOUT2[port]);
+        }
+    }
+    const auto next = [&diff](auto compare) {
         if (diff.empty()) {
-            diff = std::move(found);
+            diff = compare();
         }
     };
-    check(Differs("IsOutDevOpen", m.IsOutDevOpen(), e.FIsOutDevOpen));
-    for (int port = 0; port < kPorts; ++port) {
-        check(Differs("hMIDIOUT2[" + std::to_string(port) + "]", m.hMIDIOUT2[port],
-                      e.hMIDIOUT2[port]));
-    }
-    check(Differs("LongMsgDone", m.LongMsgDone, e.LongMsgDone));
-    check(Differs("CurPORT", m.CurPORT, e.CurPORT));
-    check(Differs("UseLog", m.UseLog, e.UseLog));
-    check(Differs("CallBackWindowHandle", m.CallBackWindowHandle, e.CallBackWindowHandle));
-    check(Differs("ErrMsg", m.ErrMsg, e.ErrMsg));
-    check(Differs("LogStr", m.LogStr, e.LogStr));
-    check(DiffersTable("ChannelMute", m.ChannelMute, e.ChannelMute));
-    check(DiffersTable("NoteStatus", m.NoteStatus, e.NoteStatus));
-    check(DiffersTable("CCStatus", m.CCStatus, e.CCStatus));
-    check(DiffersTable("PBStatus", m.PBStatus, e.PBStatus));
-    check(DiffersTable("PCStatus", m.PCStatus, e.PCStatus));
+    next([&] { return Differs("LongMsgDone", m.LongMsgDone, e.LongMsgDone); });
+    next([&] { return Differs("CurPORT", m.CurPORT, e.CurPORT); });
+    next([&] { return Differs("UseLog", m.UseLog, e.UseLog); });
+    next([&] {
+        return Differs("CallBackWindowHandle", m.CallBackWindowHandle, e.CallBackWindowHandle);
+    });
+    next([&] { return Differs("ErrMsg", m.ErrMsg, e.ErrMsg); });
+    next([&] { return Differs("LogStr", m.LogStr, e.LogStr); });
+    next([&] { return DiffersTable("ChannelMute", m.ChannelMute, e.ChannelMute); });
+    next([&] { return DiffersTable("NoteStatus", m.NoteStatus, e.NoteStatus); });
+    next([&] { return DiffersTable("CCStatus", m.CCStatus, e.CCStatus); });
+    next([&] { return DiffersTable("PBStatus", m.PBStatus, e.PBStatus); });
+    next([&] { return DiffersTable("PCStatus", m.PCStatus, e.PCStatus); });
     return diff;
 }
 
@@ -164,29 +168,32 @@ std::string CompareService(const RecordingMidiOutService& s, const RecordingServ
     auto real = s.Devices.begin();
     auto model = e.Devices.begin();
     for (; real != s.Devices.end() && model != e.Devices.end(); ++real, ++model) {
+        const auto& r = real->second;
+        const auto& m = model->second;
+        if (real->first == model->first && r.id == m.id && r.callbackWindow == m.callbackWindow &&
+            r.open == m.open && r.shortMsgs == m.shortMsgs && r.longMsgs == m.longMsgs) {
+            continue;
+        }
         const std::string handle = "service device " + std::to_string(real->first);
         std::string diff = Differs("service handle", real->first, model->first);
         if (diff.empty()) {
-            diff = Differs(handle + " id", real->second.id, model->second.id);
+            diff = Differs(handle + " id", r.id, m.id);
         }
         if (diff.empty()) {
-            diff = Differs(handle + " callback window", real->second.callbackWindow,
-                           model->second.callbackWindow);
+            diff = Differs(handle + " callback window", r.callbackWindow, m.callbackWindow);
         }
         if (diff.empty()) {
-            diff = Differs(handle + " open", real->second.open, model->second.open);
+            diff = Differs(handle + " open", r.open, m.open);
         }
         if (diff.empty()) {
-            diff = DiffersList((handle + " short messages").c_str(), real->second.shortMsgs,
-                               model->second.shortMsgs, RecordingMidiOutService::HexOf);
+            diff = DiffersList((handle + " short messages").c_str(), r.shortMsgs, m.shortMsgs,
+                               RecordingMidiOutService::HexOf);
         }
         if (diff.empty()) {
-            diff = DiffersList((handle + " long messages").c_str(), real->second.longMsgs,
-                               model->second.longMsgs, HexBytes);
+            diff =
+                DiffersList((handle + " long messages").c_str(), r.longMsgs, m.longMsgs, HexBytes);
         }
-        if (!diff.empty()) {
-            return diff;
-        }
+        return diff;
     }
     return Differs("service device count", s.Devices.size(), e.Devices.size());
 }
