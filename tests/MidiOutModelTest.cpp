@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,10 +188,11 @@ TEST(MidiOutModel, ComparisonNoticesEveryKindOfDifference) {
 // by the done notice alone.
 TEST(LongMessageWait, LongestTimeoutWaitsForTheNotice) {
     RecordingMidiOutService svc;
-    int rounds = 0;
     bool posted = false;
-    ProbedMidiOut* self = nullptr;
-    ProbedMidiOut out(svc, [&] {
+    int rounds = 0;
+    TMidiOut* self = nullptr;
+    // The notice is handled in the third round of event handling.
+    TMidiOut out(svc, [&] {
         if (posted && ++rounds == 3) {
             self->MMDoneReceived();
         }
@@ -199,8 +202,8 @@ TEST(LongMessageWait, LongestTimeoutWaitsForTheNotice) {
     out.CallBackWindowHandle = 0x5150;
     ASSERT_TRUE(out.Open(-1));
     out.LongMsgTimeout = std::chrono::milliseconds::max();
-    EXPECT_TRUE(
-        out.OutSysEx(std::vector<std::uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}.data(), 6));
+    const std::uint8_t gmReset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    EXPECT_TRUE(out.OutSysEx(gmReset, sizeof gmReset));
     EXPECT_EQ(rounds, 3);
     EXPECT_EQ(svc.PreparedHeaders, 0);
 }

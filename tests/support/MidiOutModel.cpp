@@ -458,7 +458,6 @@ MidiOutModel::LongMsg MidiOutModel::BeginLong(const std::uint8_t* data, std::int
         }
         LongMsgBusy = true;
         started.waiting = true;
-        started.handle = handle;
     } catch (const Raised& raised) {
         started.ended = Expect{raised.outcome, 0, raised.text};
     }

@@ -75,7 +75,6 @@ public:
     struct LongMsg {
         bool waiting = false; ///< the message went out and the call now waits
         Expect ended;         ///< how the call ended when it did not wait
-        HMIDIOUT handle = 0;
     };
     LongMsg BeginLongMsgPORT(const std::uint8_t* data, std::int32_t size, int portNo);
     LongMsg BeginLongMsg(const std::uint8_t* data, std::int32_t size);
