@@ -231,58 +231,84 @@ struct BuiltinSynth::Impl {
         return fluid_synth_process(s, frames, 4, fx, 2, outs);
     }
 
+    // Tries the outputs in order. The libraries' messages about outputs that fail are kept
+    // back: when one opens they do not matter, when none does one line tells why.
     bool OpenAudio() {
         struct Candidate {
             const char* name;
             bool onlyWithJackServer;
         };
+        std::string reasons;
         // PipeWire serves PulseAudio clients too. JACK only when a server already runs:
         // the sample rate must be the server's, and libjack must not start one.
         for (const Candidate& candidate :
              {Candidate{"pulseaudio", false}, Candidate{"alsa", false}, Candidate{"jack", true}}) {
-            if (candidate.onlyWithJackServer) {
-                const std::uint32_t rate = JackMidiPorts::ServerSampleRate();
-                if (rate == 0) {
-                    continue;
-                }
-                sampleRate = rate;
-                if (!SetNum(settings, "synth.sample-rate", sampleRate)) {
-                    continue;
-                }
-            }
-            if (!SetStr(settings, "audio.driver", candidate.name)) {
-                continue;
-            }
-            driver = new_fluid_audio_driver2(settings, &Impl::AudioCallback, this);
-            if (driver != nullptr) {
+            const PlatformLog::Capture capture;
+            std::string reason;
+            if (TryAudio(candidate.name, candidate.onlyWithJackServer, reason)) {
                 driverName = candidate.name;
                 return true;
             }
+            if (reason.empty()) {
+                reason = capture.Last(kLogSource);
+            }
+            reasons += std::string(reasons.empty() ? "" : "; ") + candidate.name + ": " +
+                       (reason.empty() ? "does not open" : reason);
         }
+        PlatformLog::Write(kLogSource, "no audio output (" + reasons + ")");
         return false;
     }
 
-    void Load() {
-        fluid_synth_t* s = new_fluid_synth(settings);
-        bool ok = s != nullptr;
-        if (!ok) {
-            PlatformLog::Write(kLogSource, "cannot create the synthesizer");
-        } else {
-            if (!CorrectPitchWheelModulator(s)) {
-                PlatformLog::Write(kLogSource, "cannot correct the pitch-wheel modulator; "
-                                               "bends fall short by 1/128 of the range");
+    bool TryAudio(const char* name, bool onlyWithJackServer, std::string& reason) {
+        if (onlyWithJackServer) {
+            const std::uint32_t rate = JackMidiPorts::ServerSampleRate();
+            if (rate == 0) {
+                reason = "no server runs";
+                return false;
             }
-            if (fluid_synth_sfload(s, soundFont.c_str(), 1) == FLUID_FAILED) {
-                PlatformLog::Write(kLogSource, "cannot load the SoundFont " + soundFont);
+            sampleRate = rate;
+            if (!SetNum(settings, "synth.sample-rate", sampleRate)) {
+                return false;
+            }
+        }
+        if (!SetStr(settings, "audio.driver", name)) {
+            return false;
+        }
+        driver = new_fluid_audio_driver2(settings, &Impl::AudioCallback, this);
+        return driver != nullptr;
+    }
+
+    void Load() {
+        std::string reason;
+        fluid_synth_t* s = nullptr;
+        {
+            const PlatformLog::Capture capture;
+            s = new_fluid_synth(settings);
+            if (s == nullptr) {
+                reason = "cannot create the synthesizer";
+            } else if (fluid_synth_sfload(s, soundFont.c_str(), 1) == FLUID_FAILED) {
+                reason = "cannot load the SoundFont " + soundFont;
+                if (const std::string why = capture.First(kLogSource); !why.empty()) {
+                    reason += " (" + why + ")";
+                }
                 delete_fluid_synth(s);
                 s = nullptr;
-                ok = false;
             }
+            if (s != nullptr) {
+                capture.Replay(); // warnings about a SoundFont that loaded
+            }
+        }
+        if (s != nullptr && !CorrectPitchWheelModulator(s)) {
+            PlatformLog::Write(kLogSource, "cannot correct the pitch-wheel modulator; "
+                                           "bends fall short by 1/128 of the range");
+        }
+        if (!reason.empty()) {
+            PlatformLog::Write(kLogSource, reason);
         }
         synth.store(s, std::memory_order_release);
         {
             const std::lock_guard lock(mutex);
-            status = ok ? LoadStatus::Loaded : LoadStatus::Failed;
+            status = s != nullptr ? LoadStatus::Loaded : LoadStatus::Failed;
         }
         loadedChanged.notify_all();
     }
@@ -324,8 +350,6 @@ MMRESULT BuiltinSynth::Open(const Config& config, std::unique_ptr<BuiltinSynth>&
         return MMSYSERR_ERROR;
     }
     if (config.output == Output::AudioDevice && !impl->OpenAudio()) {
-        PlatformLog::Write(kLogSource, "no audio output opened (tried PulseAudio, ALSA and, "
-                                       "when a server runs, JACK)");
         return MIDIERR_NOAUDIO;
     }
     Impl* raw = impl.get();

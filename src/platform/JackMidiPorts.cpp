@@ -23,6 +23,8 @@ constexpr std::size_t kRingBytes = std::size_t{1} << 16;
 constexpr std::size_t kEventOverhead = 64;
 // Longest wait at close for waiting messages (a reset, say) to leave through the port.
 constexpr std::chrono::milliseconds kFlushWait{250};
+// Longest wait at open for the new connection to show in the client's view of the graph.
+constexpr std::chrono::milliseconds kConnectWait{2000};
 
 using Size = std::uint32_t;
 
@@ -37,6 +39,12 @@ jack_client_t* OpenClient() {
     JackMidiPorts::PrepareLibrary();
     jack_status_t status{};
     return jack_client_open(JackMidiPorts::ClientName, JackNoStartServer, &status);
+}
+
+// Looking for a server that may not run: libjack's complaints about that are expected.
+jack_client_t* ProbeClient() {
+    const PlatformLog::Capture expected;
+    return OpenClient();
 }
 
 class JackOutput final : public MidiOutDevice {
@@ -97,6 +105,16 @@ public:
         if (result != 0 && result != EEXIST) {
             PlatformLog::Write(kLogSource, "cannot connect to " + FPeer);
             return MIDIERR_NODEVICE;
+        }
+        // The client sees a new connection once the server has switched to the new graph;
+        // until then every send would take the port for gone.
+        const auto deadline = std::chrono::steady_clock::now() + kConnectWait;
+        while (jack_port_connected_to(FPort, FPeer.c_str()) == 0) {
+            if (FServerGone.load() || std::chrono::steady_clock::now() >= deadline) {
+                PlatformLog::Write(kLogSource, "the connection to " + FPeer + " did not come up");
+                return MIDIERR_NODEVICE;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return MMSYSERR_NOERROR;
     }
@@ -215,7 +233,7 @@ void PrepareLibrary() {
 
 std::vector<std::string> List() {
     std::vector<std::string> names;
-    jack_client_t* client = OpenClient();
+    jack_client_t* client = ProbeClient();
     if (client == nullptr) {
         return names;
     }
@@ -242,7 +260,7 @@ MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
 }
 
 std::uint32_t ServerSampleRate() {
-    jack_client_t* client = OpenClient();
+    jack_client_t* client = ProbeClient();
     if (client == nullptr) {
         return 0;
     }

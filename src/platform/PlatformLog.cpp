@@ -16,6 +16,8 @@ struct LogState {
     bool silencedNoticeWritten = false;
 };
 
+thread_local PlatformLog::Capture* tCapture = nullptr;
+
 LogState& State() {
     static LogState state;
     return state;
@@ -32,6 +34,11 @@ void Write(std::string_view source, std::string_view text) {
     std::string line;
     line.reserve(source.size() + text.size() + 2);
     line.append(source).append(": ").append(text);
+
+    if (tCapture != nullptr) {
+        tCapture->FLines.push_back(std::move(line));
+        return;
+    }
 
     LogState& state = State();
     const std::lock_guard lock(state.mutex);
@@ -66,6 +73,44 @@ bool Contains(std::string_view part) {
         }
     }
     return false;
+}
+
+Capture::Capture() : FOuter(tCapture) {
+    tCapture = this;
+}
+
+Capture::~Capture() {
+    tCapture = FOuter;
+}
+
+std::string Capture::Last(std::string_view source) const {
+    const std::string prefix = std::string(source) + ": ";
+    for (auto line = FLines.rbegin(); line != FLines.rend(); ++line) {
+        if (line->rfind(prefix, 0) == 0) {
+            return line->substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+std::string Capture::First(std::string_view source) const {
+    const std::string prefix = std::string(source) + ": ";
+    for (const std::string& line : FLines) {
+        if (line.rfind(prefix, 0) == 0) {
+            return line.substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+void Capture::Replay() const {
+    Capture* const current = tCapture;
+    tCapture = FOuter;
+    for (const std::string& line : FLines) {
+        const std::size_t colon = line.find(": ");
+        Write(std::string_view(line).substr(0, colon), std::string_view(line).substr(colon + 2));
+    }
+    tCapture = current;
 }
 
 } // namespace PlatformLog

@@ -19,4 +19,29 @@ std::vector<std::string> Lines();
 /// True when a line containing part has been written.
 bool Contains(std::string_view part);
 
+/// While alive, Write calls from this thread are kept here instead of being written, so that
+/// a caller trying things that may fail (audio drivers, a JACK server) reports the outcome
+/// itself: in one line, or not at all when the failure is expected. Nests.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    /// The captured lines ("<source>: <text>"), oldest first.
+    const std::vector<std::string>& Lines() const { return FLines; }
+    /// The text of the newest captured line from source, or empty.
+    std::string Last(std::string_view source) const;
+    /// The text of the oldest captured line from source, or empty.
+    std::string First(std::string_view source) const;
+    /// Writes the captured lines after all (to the enclosing capture, if any).
+    void Replay() const;
+
+private:
+    friend void Write(std::string_view source, std::string_view text);
+    std::vector<std::string> FLines;
+    Capture* FOuter;
+};
+
 } // namespace PlatformLog

@@ -1,0 +1,216 @@
+#include "support/JackServer.h"
+
+#include "platform/JackMidiPorts.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStartTimeout = 10s;
+constexpr auto kStopTimeout = 10s;
+
+constexpr int kNamePool = 8; // JACK's table holds 8 servers
+constexpr auto kPollInterval = 20ms;
+
+// The children end with the test process, even when it is killed: a server that gets to
+// stop by itself cleans up its entry in JACK's table of servers.
+void EndWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// Stops a process politely, then firmly; never leaves it running.
+void EndProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kStopTimeout).count()))) {
+        // A last resort: the server's entry in JACK's table stays behind.
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+
+bool IsHexByte(const std::string& token) {
+    return token.size() == 2 && std::isxdigit(static_cast<unsigned char>(token[0])) &&
+           std::isxdigit(static_cast<unsigned char>(token[1]));
+}
+
+// "  64: 90 3c 40 note on  (channel  0): ..." -> "90 3C 40"
+std::string MessageOfLine(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return {};
+    }
+    std::istringstream tokens(line.substr(colon + 1));
+    std::string message;
+    for (std::string token; tokens >> token && IsHexByte(token);) {
+        std::transform(token.begin(), token.end(), token.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        message += (message.empty() ? "" : " ") + token;
+    }
+    return message;
+}
+
+} // namespace
+
+JackServer::JackServer(std::uint32_t sampleRate) : FSampleRate(sampleRate) {
+    JackMidiPorts::PrepareLibrary();
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    EndWithParent(FProcess);
+}
+
+JackServer::~JackServer() {
+    Stop();
+}
+
+std::string JackServer::MissingTools() {
+    for (const char* tool : {"jackd", "jack_midi_dump"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            return std::string(tool) + " is not installed (Debian package jackd2)";
+        }
+    }
+    return {};
+}
+
+QProcessEnvironment JackServer::Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("JACK_DEFAULT_SERVER", QString::fromStdString(FName));
+    environment.insert("JACK_NO_START_SERVER", "1");
+    return environment;
+}
+
+bool JackServer::Start() {
+    std::vector<std::string> names;
+    if (!FName.empty()) {
+        names.push_back(FName);
+    }
+    for (int i = 0; i < kNamePool; ++i) {
+        names.push_back("aerolyre-test-" + std::to_string(i));
+    }
+    for (const std::string& name : names) {
+        if (StartAs(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool JackServer::StartAs(const std::string& name) {
+    if (setenv("JACK_DEFAULT_SERVER", name.c_str(), 1) != 0) {
+        throw std::runtime_error("cannot set JACK_DEFAULT_SERVER");
+    }
+    if (JackMidiPorts::ServerSampleRate() != 0) {
+        return false; // another run's server has this name
+    }
+    FName = name;
+    FProcess.setProcessEnvironment(Environment());
+    FProcess.start("jackd", {"--no-realtime", "--name", QString::fromStdString(FName), "-d",
+                             "dummy", "-r", QString::number(FSampleRate), "-p", "128"});
+    if (!FProcess.waitForStarted()) {
+        FLog += "cannot start jackd\n";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline && FProcess.state() == QProcess::Running) {
+        if (JackMidiPorts::ServerSampleRate() != 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    Stop();
+    return false;
+}
+
+void JackServer::Stop() {
+    EndProcess(FProcess);
+    FLog += FProcess.readAll().toStdString();
+}
+
+bool JackServer::Running() const {
+    return FProcess.state() == QProcess::Running;
+}
+
+std::string JackServer::Log() {
+    FLog += FProcess.readAll().toStdString();
+    return FLog;
+}
+
+MidiDump::MidiDump(const JackServer& server, std::string client) : FClient(std::move(client)) {
+    FProcess.setProcessEnvironment(server.Environment());
+}
+
+MidiDump::~MidiDump() {
+    Stop();
+}
+
+bool MidiDump::Start() {
+    EndWithParent(FProcess);
+    // Line-buffered, so that every message shows as soon as it arrives.
+    FProcess.start("stdbuf", {"-oL", "jack_midi_dump", QString::fromStdString(FClient)});
+    if (!FProcess.waitForStarted()) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> ports = JackMidiPorts::List();
+        if (std::find(ports.begin(), ports.end(), PortName()) != ports.end()) {
+            return true;
+        }
+        if (FProcess.state() == QProcess::NotRunning) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+}
+
+void MidiDump::Stop() {
+    EndProcess(FProcess);
+    ReadOutput();
+}
+
+void MidiDump::ReadOutput() {
+    FPending += FProcess.readAllStandardOutput().toStdString();
+    std::size_t end = 0;
+    while ((end = FPending.find('\n')) != std::string::npos) {
+        const std::string message = MessageOfLine(FPending.substr(0, end));
+        if (!message.empty()) {
+            FMessages.push_back(message);
+        }
+        FPending.erase(0, end + 1);
+    }
+}
+
+std::vector<std::string> MidiDump::Messages() {
+    ReadOutput();
+    return FMessages;
+}
+
+bool MidiDump::WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        ReadOutput();
+        if (FMessages.size() >= count) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline ||
+            FProcess.state() == QProcess::NotRunning) {
+            return false;
+        }
+        FProcess.waitForReadyRead(20);
+    }
+}

@@ -1,0 +1,80 @@
+// A private JACK server (dummy driver) for one test, and jack_midi_dump as a MIDI peer on it.
+// Both are real processes, started and stopped by the test, and ended with it should it
+// die. The server takes the first name of a small pool that no running server uses, so
+// parallel runs do not meet; JACK keeps a machine-wide table of 8 servers, and a server that
+// never got to clean up leaves its name's entry behind until a server of that name starts
+// again, which a pool of fixed names makes sure of. libjack in this process is pointed at it.
+#pragma once
+
+#include <QProcess>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class JackServer {
+public:
+    /// Starts nothing yet.
+    explicit JackServer(std::uint32_t sampleRate = 48000);
+    /// Stops the server if it runs.
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    /// The reason the tests cannot run here, or empty when jackd and the tools are installed.
+    static std::string MissingTools();
+
+    /// Starts jackd with the dummy driver under a free name (the previous one first), points
+    /// libjack here at it and waits until it takes clients; false (with the servers' output
+    /// in Log) when none comes up.
+    bool Start();
+    /// Stops the server (SIGTERM, then SIGKILL after a while) and waits for it.
+    void Stop();
+    bool Running() const;
+
+    const std::string& Name() const { return FName; }
+    std::uint32_t SampleRate() const { return FSampleRate; }
+    std::string Log();
+    /// The environment for JACK tools: this server, and never one started by a client.
+    QProcessEnvironment Environment() const;
+
+private:
+    bool StartAs(const std::string& name);
+
+    std::string FName;
+    std::uint32_t FSampleRate;
+    QProcess FProcess;
+    std::string FLog;
+};
+
+/// jack_midi_dump as the MIDI peer: one MIDI input port "<client>:input" whose every
+/// incoming message is recorded.
+class MidiDump {
+public:
+    MidiDump(const JackServer& server, std::string client);
+    ~MidiDump();
+    MidiDump(const MidiDump&) = delete;
+    MidiDump& operator=(const MidiDump&) = delete;
+
+    /// Starts jack_midi_dump and waits until its port is listed.
+    bool Start();
+    /// Ends it (SIGTERM) and waits; its port goes away.
+    void Stop();
+
+    std::string PortName() const { return FClient + ":input"; }
+
+    /// The messages received so far, oldest first, each as upper-case hex bytes
+    /// ("90 48 7F").
+    std::vector<std::string> Messages();
+    /// Waits until at least count messages have arrived; false on timeout.
+    bool WaitForMessages(std::size_t count, std::chrono::milliseconds timeout);
+
+private:
+    void ReadOutput();
+
+    std::string FClient;
+    QProcess FProcess;
+    std::string FPending;
+    std::vector<std::string> FMessages;
+};
