@@ -1,6 +1,5 @@
 // An image control: shows its bitmap unscaled from the top-left corner and reports the
-// mouse. Every button captures the mouse; losing it before the release counts as a release,
-// and so does a release that Qt hands to no widget of the board.
+// mouse. Every button captures the mouse; losing it before the release counts as a release.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -33,7 +32,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -46,11 +44,6 @@ private:
     void Press(QMouseEvent* event);
     /// Reports a release for every button held on the board that is no longer down.
     void ReleaseLost(Qt::MouseButtons stillDown);
-    /// Watches the application's mouse events while a button is held on the board.
-    void WatchReleases();
-
-    bool FWatching = false;
-    bool FCheckPending = false;
 
     QImage FBitmap;
     Canvas FCanvas;
