@@ -1,9 +1,8 @@
 #include "platform/Canvas.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 Canvas::Canvas(QImage& image, std::function<void(const QRect&)> changed)
@@ -16,16 +15,39 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (touched.isEmpty()) {
         return;
     }
-    QPainter painter(&FImage);
     const int ring = Pen.Style == Qt::NoPen ? 0 : std::max(1, Pen.Width);
-    if (ring > 0) {
-        painter.fillRect(box, QColor(ToQRgb(Pen.Color)));
-    }
     const QRect inside = box.adjusted(ring, ring, -ring, -ring);
-    if (inside.isValid()) {
-        painter.fillRect(inside, QColor(ToQRgb(Brush.Color)));
+    const QRgb pen = ToQRgb(Pen.Color);
+    const QRgb brush = ToQRgb(Brush.Color);
+    // Row by row, each pixel written once, and every row after the first of its kind
+    // copied from that one: the lanes are tall and narrow, and a painter filling them
+    // spends far more on each short row than on its pixels.
+    uchar* const bits = FImage.bits();
+    const qsizetype stride = FImage.bytesPerLine();
+    const int left = touched.left();
+    const int right = touched.right() + 1;
+    const int innerLeft = std::clamp(inside.left(), left, right);
+    const int innerRight = std::clamp(inside.right() + 1, innerLeft, right);
+    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
+    const QRgb* edgeRow = nullptr;
+    const QRgb* innerRow = nullptr;
+    for (int y = touched.top(); y <= touched.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        const bool edge = !inside.isValid() || y < inside.top() || y > inside.bottom();
+        const QRgb*& model = edge ? edgeRow : innerRow;
+        if (model != nullptr) {
+            std::memcpy(line + left, model, rowBytes);
+            continue;
+        }
+        if (edge) {
+            std::fill(line + left, line + right, pen);
+        } else {
+            std::fill(line + left, line + innerLeft, pen);
+            std::fill(line + innerLeft, line + innerRight, brush);
+            std::fill(line + innerRight, line + right, pen);
+        }
+        model = line + left;
     }
-    painter.end();
     FChanged(touched);
 }
 
