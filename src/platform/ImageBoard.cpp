@@ -10,7 +10,7 @@
 #include <utility>
 
 ImageBoard::ImageBoard(QWidget* parent)
-    : QWidget(parent), FCanvas(FBitmap, [this](const QRect& touched) { update(touched); }) {
+    : QWidget(parent), FCanvas(FBitmap, [this](const QRect& touched) { FUpdates.Add(touched); }) {
     // Moves without a button reach the handler too, as the handler decides what they mean.
     setMouseTracking(true);
 }

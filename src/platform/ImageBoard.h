@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/FrameUpdates.h"
 
 #include <QImage>
 #include <QWidget>
@@ -46,6 +47,7 @@ private:
     void ReleaseLost(Qt::MouseButtons stillDown);
 
     QImage FBitmap;
+    FrameUpdates FUpdates{*this};
     Canvas FCanvas;
     Qt::MouseButtons FHeld;
     QPoint FLastPos;

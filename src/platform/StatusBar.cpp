@@ -9,14 +9,14 @@ constexpr int TextIndent = 4;
 
 } // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {}
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), FUpdates(*this) {}
 
 void StatusBar::SetSimpleText(const QString& text) {
     if (text == FText) {
         return;
     }
     FText = text;
-    update();
+    FUpdates.Add(rect());
 }
 
 void StatusBar::SetSimpleText(QLatin1String text) {
@@ -24,7 +24,7 @@ void StatusBar::SetSimpleText(QLatin1String text) {
         return;
     }
     FText = text;
-    update();
+    FUpdates.Add(rect());
 }
 
 void StatusBar::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,8 @@
 // A status bar with one plain text across the whole bar.
 #pragma once
 
+#include "platform/FrameUpdates.h"
+
 #include <QStatusBar>
 
 class StatusBar : public QStatusBar {
@@ -8,7 +10,7 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    /// Sets the text; the bar shows it at the next repaint of the screen. The text is copied
+    /// Sets the text; the bar shows it at the next frame of the screen. The text is copied
     /// into the bar's own buffer, which is reused while it is long enough.
     void SetSimpleText(QLatin1String text);
     void SetSimpleText(const QString& text);
@@ -19,4 +21,5 @@ protected:
 
 private:
     QString FText;
+    FrameUpdates FUpdates;
 };

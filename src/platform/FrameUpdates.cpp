@@ -1,0 +1,48 @@
+#include "platform/FrameUpdates.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double DefaultRefreshHz = 60.0;
+
+} // namespace
+
+FrameUpdates::FrameUpdates(QWidget& widget) : FWidget(widget) {
+    FTimer.setSingleShot(true);
+    FTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTimer, &QTimer::timeout, this, &FrameUpdates::Flush);
+}
+
+int FrameUpdates::FrameMs() const {
+    const QScreen* screen = FWidget.screen();
+    const double hz =
+        screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : DefaultRefreshHz;
+    return std::max(1, static_cast<int>(std::floor(1000.0 / hz)));
+}
+
+void FrameUpdates::Add(const QRect& area) {
+    FPending |= area;
+    if (FTimer.isActive()) {
+        return;
+    }
+    const int frame = FrameMs();
+    const qint64 since = FSinceFlush.isValid() ? FSinceFlush.elapsed() : frame;
+    if (since >= frame) {
+        Flush();
+    } else {
+        FTimer.start(static_cast<int>(frame - since));
+    }
+}
+
+void FrameUpdates::Flush() {
+    if (!FPending.isEmpty()) {
+        FWidget.update(FPending);
+    }
+    FPending = QRect();
+    FSinceFlush.restart();
+}
