@@ -1,11 +1,14 @@
 // The system service's own rules, on the built-in synth rendered offline: handles, message
 // checks, header flags, the reset and the names of devices.
 #include "platform/SystemMidiOutService.h"
+#include "platform/AlsaMidiPorts.h"
+#include "platform/PlatformLog.h"
 #include "support/OfflineOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +113,21 @@ TEST(SystemMidiOutService, DefaultDeviceHasAName) {
     HMIDIOUT handle = 123;
     EXPECT_EQ(service.Open(handle, service.GetNumDevs(), 0), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(handle, 0u);
+}
+
+// This machine, like many containers and servers, has no ALSA sequencer: RtMidi cannot
+// create a client there, and that simply means no ALSA ports, without noise.
+TEST(AlsaMidiPorts, WithoutASequencerThereAreNoPortsAndNoNoise) {
+    if (access("/dev/snd/seq", F_OK) == 0) {
+        GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
+    }
+    EXPECT_TRUE(AlsaMidiPorts::List().empty());
+    std::unique_ptr<MidiOutDevice> device;
+    EXPECT_EQ(AlsaMidiPorts::Open("Midi Through:Midi Through Port-0 14:0", device),
+              MIDIERR_NODEVICE);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_FALSE(PlatformLog::Contains("ALSA lib"));
+    EXPECT_FALSE(PlatformLog::Contains("MidiOutAlsa"));
 }
 
 } // namespace
