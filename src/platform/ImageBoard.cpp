@@ -2,6 +2,7 @@
 
 #include "platform/TApplication.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -76,6 +77,7 @@ void ImageBoard::paintEvent(QPaintEvent* event) {
 void ImageBoard::Press(QMouseEvent* event) {
     ReleaseLost(event->buttons() | event->button());
     FHeld |= event->button();
+    WatchReleases();
     FLastPos = event->position().toPoint();
     if (OnMouseDown) {
         RunHandler(
@@ -107,6 +109,7 @@ void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     FHeld &= ~event->button();
+    WatchReleases();
     FLastPos = event->position().toPoint();
     if (OnMouseUp) {
         RunHandler(
@@ -129,11 +132,53 @@ bool ImageBoard::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// Qt gives a release to no widget when the press that would have captured the mouse did not
+// start the hold: a button went down while another was already held across a modal dialog
+// or another window, or a popup opened meanwhile. Every mouse event still enters the
+// application at its window and carries the buttons that are down, so the board looks there
+// and, once the event has gone wherever Qt sends it, reports the releases it did not see.
+void ImageBoard::WatchReleases() {
+    const bool watch = FHeld != Qt::NoButton;
+    if (watch == FWatching) {
+        return;
+    }
+    FWatching = watch;
+    if (watch) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool ImageBoard::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (watched->isWindowType() && event->spontaneous() && !FCheckPending &&
+            (FHeld & ~static_cast<QMouseEvent*>(event)->buttons())) {
+            FCheckPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FCheckPending = false;
+                    ReleaseLost(QGuiApplication::mouseButtons());
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
     for (const Qt::MouseButton button :
          {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
         if ((FHeld & button) && !(stillDown & button)) {
             FHeld &= ~button;
+            WatchReleases();
             if (OnMouseUp) {
                 RunHandler([&] { OnMouseUp(button, Qt::NoModifier, FLastPos.x(), FLastPos.y()); });
             }

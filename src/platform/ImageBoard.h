@@ -1,5 +1,6 @@
 // An image control: shows its bitmap unscaled from the top-left corner and reports the
-// mouse. Every button captures the mouse; losing it before the release counts as a release.
+// mouse. Every button captures the mouse; losing it before the release counts as a release,
+// and so does a release that Qt hands to no widget of the board.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -33,6 +34,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -45,6 +47,11 @@ private:
     void Press(QMouseEvent* event);
     /// Reports a release for every button held on the board that is no longer down.
     void ReleaseLost(Qt::MouseButtons stillDown);
+    /// Watches the application's mouse events while a button is held on the board.
+    void WatchReleases();
+
+    bool FWatching = false;
+    bool FCheckPending = false;
 
     QImage FBitmap;
     FrameUpdates FUpdates{*this};
