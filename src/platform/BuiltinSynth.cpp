@@ -174,6 +174,11 @@ struct BuiltinSynth::Impl {
         ok = SetInt(settings, "synth.device-id", kDeviceId) && ok;
         // Pinning a 140 MB SoundFont in RAM fails under the usual memlock limit.
         ok = SetInt(settings, "synth.lock-memory", 0) && ok;
+        // Only the samples of the voices in use are held: FluidR3_GM's 140 MB of samples
+        // would otherwise all stay resident. A voice's samples load when a channel first
+        // selects it (tens of ms, on the rendering thread, right after the all-notes-off of
+        // the settings sequence).
+        ok = SetInt(settings, "synth.dynamic-sample-loading", 1) && ok;
         // Only the rendering thread touches the synth once it is loaded.
         ok = SetInt(settings, "synth.threadsafe-api", 0) && ok;
         ok = SetInt(settings, "audio.period-size", PeriodFrames) && ok;
