@@ -66,9 +66,9 @@ void BM_SynthPeriod(benchmark::State& state) {
     } else if (energy == 0.0) {
         state.SkipWithError("the note did not sound");
     }
-    // Rendered audio time over elapsed time, inverted: the share of real time spent.
-    state.counters["realtime_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * periodSeconds,
+    // Rendered audio time over elapsed time, inverted: the share of real time spent, in %.
+    state.counters["realtime_percent"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * periodSeconds / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs_per_s"] =
         benchmark::Counter(static_cast<double>(pairs) / (state.iterations() * periodSeconds));

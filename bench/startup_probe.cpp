@@ -3,8 +3,10 @@
 // once that has stopped growing (a SoundFont may still be loading after the window shows).
 //
 // Usage: aerolyre_startup_probe [--settle-ms N] [--timeout-ms N] -- PROGRAM [ARGS...]
-// Prints one line: "map_ms=<milliseconds> peak_kb=<kilobytes>". Exits non-zero, with the
-// reason on stderr, when the program ends or does not map a window in time.
+// Prints one line: "map_ms=<milliseconds> peak_kb=<kilobytes> shared_kb=<kilobytes>", the
+// last being the shared memory (a sound server's segment, say) resident at the end and
+// counted in the peak. Exits non-zero, with the reason on stderr, when the program ends or
+// does not map a window in time.
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -56,13 +58,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return false;
 }
 
-/// The process's peak resident memory so far in kB (VmHWM), or -1 once it is gone.
-long PeakKb(pid_t pid) {
+/// A field of the process's status in kB (VmHWM: the peak resident memory so far), or -1
+/// once the process is gone.
+long StatusKb(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
         }
     }
     return -1;
@@ -164,14 +167,14 @@ int main(int argc, char** argv) {
     }
 
     // Until its peak memory has stopped growing for the settle time.
-    long peak = PeakKb(child.pid);
+    long peak = StatusKb(child.pid, "VmHWM");
     Clock::time_point steadySince = Clock::now();
     while (Clock::now() - steadySince < options.settle) {
         if (Clock::now() - start > options.timeout) {
             return Fail("the program's memory did not settle in time");
         }
         std::this_thread::sleep_for(milliseconds(20));
-        const long now = PeakKb(child.pid);
+        const long now = StatusKb(child.pid, "VmHWM");
         if (now < 0) {
             return Fail("the program ended while its memory was measured");
         }
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    const long shared = StatusKb(child.pid, "RssShmem");
     if (kill(child.pid, SIGTERM) != 0) {
         return Fail("cannot stop the program");
     }
@@ -190,6 +194,6 @@ int main(int argc, char** argv) {
         return Fail("cannot collect the program's end");
     }
     child.pid = -1;
-    std::printf("map_ms=%.1f peak_kb=%ld\n", mapMs, usage.ru_maxrss);
+    std::printf("map_ms=%.1f peak_kb=%ld shared_kb=%ld\n", mapMs, usage.ru_maxrss, shared);
     return 0;
 }

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Start-up and memory measure: under a private Xvfb, the time from process start to the
+# main window being mapped, and the peak resident memory once it has settled, for Aerolyre
+# and for a minimal Qt 6 window, in alternating runs; prints the medians and their ratio.
+#
+# A private JACK server with the dummy driver runs alongside, so that the built-in synth
+# opens and loads its SoundFont (the best installed one) on a machine without a sound card.
+# Its shared memory segment is mapped into its clients and counted in their resident memory;
+# a small port table keeps it small, and the part resident in the program is shown apart.
+#
+# Usage: bench/startup.sh [BUILD_DIR]      (default: build-bench)
+# Environment: RUNS (runs of each, default 10), JACK=0 (no JACK server: the synth does not
+# open without a sound card), SETTLE_MS (memory steady this long ends a run, default 2000).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build-bench}" && pwd)"
+runs="${RUNS:-10}"
+settle="${SETTLE_MS:-2000}"
+use_jack="${JACK:-1}"
+
+program="$build/src/aerolyre"
+minimal="$build/bench/aerolyre_minimal_window"
+probe="$build/bench/aerolyre_startup_probe"
+for file in "$program" "$minimal" "$probe"; do
+    [[ -x "$file" ]] || { echo "startup: $file is missing; build $build first" >&2; exit 1; }
+done
+for tool in Xvfb jackd jack_wait; do
+    [[ "$tool" == jack* && "$use_jack" == 0 ]] && continue
+    command -v "$tool" >/dev/null || { echo "startup: $tool is not installed" >&2; exit 1; }
+done
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+jack_pid=""
+cleanup() {
+    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$scratch/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+done
+[[ -s "$scratch/display" ]] || { echo "startup: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$scratch/display")"
+export XAUTHORITY=/dev/null
+unset QT_QPA_PLATFORM
+
+if [[ "$use_jack" != 0 ]]; then
+    export JACK_DEFAULT_SERVER="aerolyre-startup-$$"
+    export JACK_NO_START_SERVER=1
+    jackd --no-realtime --port-max 32 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 \
+        >"$scratch/jackd.log" 2>&1 &
+    jack_pid=$!
+    if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1; then
+        echo "startup: the JACK server did not start" >&2
+        cat "$scratch/jackd.log" >&2
+        exit 1
+    fi
+fi
+
+soundfont="none"
+for name in FluidR3_GM.sf2 FluidR3_GM.sf3 default-GM.sf2 default-GM.sf3 TimGM6mb.sf2 TimGM6mb.sf3; do
+    for dir in /usr/share/sounds/sf2 /usr/share/soundfonts /usr/share/sounds/sf3; do
+        if [[ -f "$dir/$name" && "$soundfont" == none ]]; then
+            soundfont="$dir/$name"
+        fi
+    done
+done
+
+# One run: "map_ms peak_kb shared_kb" on stdout; the program's own messages go to its log.
+measure() {
+    local log="$1"
+    shift
+    local line
+    if ! line="$("$probe" --settle-ms "$settle" -- "$@" 2>>"$log")"; then
+        echo "startup: measuring $1 failed:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    sed -E 's/map_ms=([0-9.]+) peak_kb=([0-9]+) shared_kb=(-?[0-9]+)/\1 \2 \3/' <<<"$line"
+}
+
+# A first run of each, not counted, brings the files into the page cache.
+measure "$scratch/minimal.log" "$minimal" >/dev/null
+measure "$scratch/aerolyre.log" "$program" >/dev/null
+: >"$scratch/aerolyre.log"
+for _ in $(seq "$runs"); do
+    measure "$scratch/minimal.log" "$minimal" >>"$scratch/minimal.txt"
+    measure "$scratch/aerolyre.log" "$program" >>"$scratch/aerolyre.txt"
+done
+
+median() { # column file
+    sort -n -k"$1","$1" "$2" | awk -v c="$1" '{ v[NR] = $c }
+        END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+min_map="$(median 1 "$scratch/minimal.txt")"
+app_map="$(median 1 "$scratch/aerolyre.txt")"
+min_kb="$(median 2 "$scratch/minimal.txt")"
+app_kb="$(median 2 "$scratch/aerolyre.txt")"
+min_shared="$(median 3 "$scratch/minimal.txt")"
+app_shared="$(median 3 "$scratch/aerolyre.txt")"
+
+if [[ "$use_jack" == 0 ]]; then
+    synth="not given a JACK server"
+elif grep -q -e "no audio output" -e "cannot load the SoundFont" "$scratch/aerolyre.log"; then
+    synth="did not open or load (see the messages below)"
+else
+    synth="opened on the JACK dummy server (after PulseAudio and ALSA failed)"
+fi
+
+echo "Machine:    $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
+echo "SoundFont:  $soundfont"
+echo "Synth:      $synth"
+echo "Runs:       $runs of each, alternating; medians"
+awk -v mm="$min_map" -v am="$app_map" -v mk="$min_kb" -v ak="$app_kb" -v ms="$min_shared" \
+    -v as="$app_shared" 'BEGIN {
+    printf "%-28s %12s %12s %12s\n", "", "minimal Qt", "aerolyre", "aerolyre vs"
+    printf "%-28s %12.1f %12.1f %11.2fx\n", "start to mapped window (ms)", mm, am, am / mm
+    printf "%-28s %12.1f %12.1f %+11.1f\n", "peak resident memory (MB)", mk / 1024, ak / 1024,
+           (ak - mk) / 1024
+    printf "%-28s %12.1f %12.1f %+11.1f\n", "  of it shared (MB)", ms / 1024, as / 1024,
+           (as - ms) / 1024
+    printf "%-28s %12.1f %12.1f %+11.1f\n", "  the rest (MB)", (mk - ms) / 1024,
+           (ak - as) / 1024, ((ak - as) - (mk - ms)) / 1024
+}'
+if [[ -s "$scratch/aerolyre.log" ]]; then
+    echo "Aerolyre's messages:"
+    sort -u "$scratch/aerolyre.log" | sed 's/^/  /'
+fi
