@@ -19,34 +19,50 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     const QRect inside = box.adjusted(ring, ring, -ring, -ring);
     const QRgb pen = ToQRgb(Pen.Color);
     const QRgb brush = ToQRgb(Brush.Color);
-    // Row by row, each pixel written once, and every row after the first of its kind
-    // copied from that one: the lanes are tall and narrow, and a painter filling them
-    // spends far more on each short row than on its pixels.
+    // Each pixel written once, straight into the bitmap: the first row of the ring and the
+    // first row inside are filled, every other row is a copy of one of them. The lanes are
+    // tall and narrow, and a painter filling them spends far more on each short row than on
+    // its pixels.
     uchar* const bits = FImage.bits();
     const qsizetype stride = FImage.bytesPerLine();
+    const auto row = [bits, stride](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
     const int left = touched.left();
     const int right = touched.right() + 1;
+    const int top = touched.top();
+    const int bottom = touched.bottom() + 1;
     const int innerLeft = std::clamp(inside.left(), left, right);
     const int innerRight = std::clamp(inside.right() + 1, innerLeft, right);
+    const int innerTop = inside.isValid() ? std::clamp(inside.top(), top, bottom) : bottom;
+    const int innerBottom =
+        inside.isValid() ? std::clamp(inside.bottom() + 1, innerTop, bottom) : bottom;
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
+    const auto copyRows = [&](const QRgb* model, int from, int to) {
+        for (int y = from; y < to; ++y) {
+            std::memcpy(row(y) + left, model, rowBytes);
+        }
+    };
+
     const QRgb* edgeRow = nullptr;
-    const QRgb* innerRow = nullptr;
-    for (int y = touched.top(); y <= touched.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        const bool edge = !inside.isValid() || y < inside.top() || y > inside.bottom();
-        const QRgb*& model = edge ? edgeRow : innerRow;
-        if (model != nullptr) {
-            std::memcpy(line + left, model, rowBytes);
+    for (const int first : {top, innerBottom}) {
+        const int last = first == top ? innerTop : bottom;
+        if (first >= last) {
             continue;
         }
-        if (edge) {
+        if (edgeRow == nullptr) {
+            QRgb* line = row(first);
             std::fill(line + left, line + right, pen);
+            edgeRow = line + left;
+            copyRows(edgeRow, first + 1, last);
         } else {
-            std::fill(line + left, line + innerLeft, pen);
-            std::fill(line + innerLeft, line + innerRight, brush);
-            std::fill(line + innerRight, line + right, pen);
+            copyRows(edgeRow, first, last);
         }
-        model = line + left;
+    }
+    if (innerTop < innerBottom) {
+        QRgb* line = row(innerTop);
+        std::fill(line + left, line + innerLeft, pen);
+        std::fill(line + innerLeft, line + innerRight, brush);
+        std::fill(line + innerRight, line + right, pen);
+        copyRows(line + left, innerTop + 1, innerBottom);
     }
     FChanged(touched);
 }
