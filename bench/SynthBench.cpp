@@ -47,6 +47,7 @@ void BM_SynthPeriod(benchmark::State& state) {
     double due = 0.0;
     long pairs = 0;
     double energy = 0.0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (due += pairsPerPeriod; due >= 1.0; due -= 1.0) {
             const int bend = 8192 + static_cast<int>(pairs * 37 % 8000) - 4000;
@@ -59,6 +60,8 @@ void BM_SynthPeriod(benchmark::State& state) {
         synth->Render(left.data(), right.data(), Frames);
         energy += std::abs(left[Frames / 2]) + std::abs(right[Frames / 2]);
     }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     (void)Send(*synth, {0x80, BaseNote, 0});
 
     if (!sent) {
@@ -66,10 +69,9 @@ void BM_SynthPeriod(benchmark::State& state) {
     } else if (energy == 0.0) {
         state.SkipWithError("the note did not sound");
     }
-    // Rendered audio time over elapsed time, inverted: the share of real time spent, in %.
-    state.counters["realtime_percent"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * periodSeconds / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Elapsed time over the audio time rendered: the share of real time spent, in %.
+    state.counters["realtime_percent"] = benchmark::Counter(
+        100.0 * elapsed / (static_cast<double>(state.iterations()) * periodSeconds));
     state.counters["pairs_per_s"] =
         benchmark::Counter(static_cast<double>(pairs) / (state.iterations() * periodSeconds));
     state.counters["buffer_ms"] = benchmark::Counter(1000.0 * BuiltinSynth::PeriodFrames *
