@@ -22,7 +22,8 @@ int FrameUpdates::FrameMs() const {
     const QScreen* screen = FWidget.screen();
     const double hz =
         screen != nullptr && screen->refreshRate() > 1.0 ? screen->refreshRate() : DefaultRefreshHz;
-    return std::max(1, static_cast<int>(std::floor(1000.0 / hz)));
+    // Rounded up: never more often than the screen shows frames.
+    return std::max(1, static_cast<int>(std::ceil(1000.0 / hz)));
 }
 
 void FrameUpdates::Add(const QRect& area) {
