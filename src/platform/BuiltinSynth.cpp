@@ -260,7 +260,7 @@ struct BuiltinSynth::Impl {
             reasons += std::string(reasons.empty() ? "" : "; ") + candidate.name + ": " +
                        (reason.empty() ? "does not open" : reason);
         }
-        PlatformLog::Write(kLogSource, "no audio output (" + reasons + ")");
+        PlatformLog::Write(kLogSource, "no audio output opened (" + reasons + ")");
         return false;
     }
 

@@ -4,8 +4,11 @@
 #include "platform/JackMidiPorts.h"
 #include "platform/MidiCallbackWindow.h"
 #include "platform/MidiMessageSplitter.h"
+#include "platform/PlatformLog.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -53,13 +56,17 @@ void SystemMidiOutService::ListPortsOnce() {
 
 std::uint32_t SystemMidiOutService::GetNumDevs() {
     FPorts.clear();
-    for (std::string& name : AlsaMidiPorts::List()) {
-        FPorts.push_back({Backend::Alsa, std::move(name)});
-    }
-    for (std::string& name : JackMidiPorts::List()) {
-        FPorts.push_back({Backend::Jack, std::move(name)});
-    }
     FListed = true;
+    try {
+        for (std::string& name : AlsaMidiPorts::List()) {
+            FPorts.push_back({Backend::Alsa, std::move(name)});
+        }
+        for (std::string& name : JackMidiPorts::List()) {
+            FPorts.push_back({Backend::Jack, std::move(name)});
+        }
+    } catch (const std::exception& error) {
+        PlatformLog::Write("MIDI", std::string("listing the ports failed: ") + error.what());
+    }
     return static_cast<std::uint32_t>(FPorts.size());
 }
 
@@ -79,6 +86,19 @@ MMRESULT SystemMidiOutService::GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) {
 MMRESULT SystemMidiOutService::Open(HMIDIOUT& handle, std::uint32_t id,
                                     std::uintptr_t callbackWindow) {
     handle = 0;
+    try {
+        return OpenDeviceInto(handle, id, callbackWindow);
+    } catch (const std::bad_alloc&) {
+        PlatformLog::Write("MIDI", "out of memory opening a device");
+        return MMSYSERR_NOMEM;
+    } catch (const std::exception& error) {
+        PlatformLog::Write("MIDI", std::string("opening a device failed: ") + error.what());
+        return MMSYSERR_ERROR;
+    }
+}
+
+MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id,
+                                              std::uintptr_t callbackWindow) {
     OpenDevice opened;
     opened.callbackWindow = callbackWindow;
     MMRESULT result = MMSYSERR_NOERROR;
@@ -118,7 +138,12 @@ SystemMidiOutService::OpenDevice* SystemMidiOutService::Find(HMIDIOUT handle) {
 }
 
 MMRESULT SystemMidiOutService::Deliver(OpenDevice& device, std::span<const std::uint8_t> message) {
-    const MMRESULT result = device.device->Send(message);
+    MMRESULT result = MMSYSERR_NOERROR;
+    try {
+        result = device.device->Send(message);
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
     if (result == MMSYSERR_NOERROR) {
         device.notes.Track(message);
     }
@@ -130,8 +155,14 @@ MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
+    std::vector<std::array<std::uint8_t, 3>> messages;
+    try {
+        messages = device->notes.SilencingMessages();
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
     MMRESULT first = MMSYSERR_NOERROR;
-    for (const auto& message : device->notes.SilencingMessages()) {
+    for (const auto& message : messages) {
         const MMRESULT result = Deliver(*device, message);
         if (first == MMSYSERR_NOERROR) {
             first = result;
@@ -180,11 +211,15 @@ MMRESULT SystemMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
         return MIDIERR_UNPREPARED;
     }
     std::vector<std::vector<std::uint8_t>> messages;
-    if (!SplitMidiMessages(std::span<const std::uint8_t>(header.lpData, header.dwBufferLength),
-                           messages) ||
-        !std::all_of(messages.begin(), messages.end(),
-                     [](const auto& message) { return DataBytesValid(message); })) {
-        return MMSYSERR_INVALPARAM;
+    try {
+        if (!SplitMidiMessages(std::span<const std::uint8_t>(header.lpData, header.dwBufferLength),
+                               messages) ||
+            !std::all_of(messages.begin(), messages.end(),
+                         [](const auto& message) { return DataBytesValid(message); })) {
+            return MMSYSERR_INVALPARAM;
+        }
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
     }
     for (const auto& message : messages) {
         const MMRESULT result = Deliver(*device, message);

@@ -66,6 +66,7 @@ private:
         SoundingNotes notes;
     };
 
+    MMRESULT OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow);
     void ListPortsOnce();
     OpenDevice* Find(HMIDIOUT handle);
     MMRESULT Deliver(OpenDevice& device, std::span<const std::uint8_t> message);

@@ -21,20 +21,26 @@ for tool in Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_ls
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-e2e.XXXXXX")" || fail "cannot create a scratch directory"
-pids=()
-# Ends what this script started, newest first, by process id, then removes the scratch.
-cleanup() {
-    local i pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid="${pids[i]}"
-        kill -TERM "$pid" 2>/dev/null || continue
-        for _ in $(seq 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+xvfb_pid="" jackd_pid="" dump_pid="" program_pid=""
+# Ends one process with the signal, then firmly after 10 s, and reaps it.
+end_process() {
+    local pid="$1" signal="$2"
+    [[ -n "$pid" ]] || return 0
+    kill "-$signal" "$pid" 2>/dev/null || return 0
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
     done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+# Ends what this script started, by process id, then removes the scratch. jack_midi_dump
+# leaves the server cleanly on SIGINT; a killed client would hold a synchronous server up.
+cleanup() {
+    end_process "$program_pid" TERM
+    end_process "$dump_pid" INT
+    end_process "$jackd_pid" TERM
+    end_process "$xvfb_pid" TERM
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,7 +58,7 @@ wait_for() {
 
 # A private X server on a display no one uses.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb_pid=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
@@ -65,22 +71,24 @@ server=""
 for i in 0 1 2 3 4 5 6 7; do
     name="aerolyre-e2e-$i"
     JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
-    jackd --no-realtime --name "$name" -d dummy -r 48000 -p 128 >"$work/jackd.log" 2>&1 &
-    pid=$!
+    # Synchronous: a cycle waits for every client, so a peer that is late (no real-time
+    # scheduling here) still gets every message instead of skipping a cycle.
+    jackd --no-realtime --sync --timeout 2000 --name "$name" -d dummy -r 48000 -p 128 \
+        >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
     if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
-        pids+=("$pid")
         server="$name"
         break
     fi
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    end_process "$jackd_pid" TERM
+    jackd_pid=""
 done
 [[ -n "$server" ]] || fail "no JACK server came up: $(cat "$work/jackd.log")"
 export JACK_DEFAULT_SERVER="$server"
 
 # The peer: one MIDI input port whose every message is printed, line by line.
 stdbuf -oL jack_midi_dump aerolyre-e2e-dump >"$work/dump.txt" 2>"$work/dump.err" &
-pids+=($!)
+dump_pid=$!
 port="aerolyre-e2e-dump:input"
 wait_for 10 bash -c "jack_lsp | grep -qx '$port'" || fail "jack_midi_dump's port did not appear"
 
@@ -97,7 +105,6 @@ echo "# no devices" >"$work/asound.conf"
 PULSE_SERVER="unix:$work/no-pulse" ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
     "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
 window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
     fail "the window did not appear: $(cat "$work/program.log")"
 [[ -n "$window" ]] || fail "the window did not appear: $(cat "$work/program.log")"
@@ -130,6 +137,7 @@ kill -TERM "$program_pid"
 wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
 status=0
 wait "$program_pid" || status=$?
+program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
 sleep 0.5
 
@@ -143,7 +151,9 @@ pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"
 expected="^${settings}${pair}90 48 7F,(${pair})+80 48 00,${reset}\$"
 if ! grep -Eq "$expected" <<<"$actual"; then
     fail "the dump shows: $actual
-expected (as a pattern): $expected"
+expected (as a pattern): $expected
+the program's output: $(cat "$work/program.log")
+the JACK server's output: $(tail -n 20 "$work/jackd.log")"
 fi
 moves="$(grep -o 'B0 0B' <<<"$actual" | wc -l)"
 echo "the dump shows the settings sequence, a note with $moves bend/expression pairs and the reset:"

@@ -30,12 +30,14 @@ void EndWithParent(QProcess& process) {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
-// Stops a process politely, then firmly; never leaves it running.
-void EndProcess(QProcess& process) {
+// Stops a process with the signal, then firmly; never leaves it running.
+void EndProcess(QProcess& process, int signal = SIGTERM) {
     if (process.state() == QProcess::NotRunning) {
         return;
     }
-    process.terminate();
+    if (::kill(static_cast<pid_t>(process.processId()), signal) != 0) {
+        process.terminate();
+    }
     if (!process.waitForFinished(static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(kStopTimeout).count()))) {
         // A last resort: the server's entry in JACK's table stays behind.
@@ -118,8 +120,11 @@ bool JackServer::StartAs(const std::string& name) {
     }
     FName = name;
     FProcess.setProcessEnvironment(Environment());
-    FProcess.start("jackd", {"--no-realtime", "--name", QString::fromStdString(FName), "-d",
-                             "dummy", "-r", QString::number(FSampleRate), "-p", "128"});
+    // Synchronous: a cycle waits for every client, so a peer that is late (no real-time
+    // scheduling here) still gets every message instead of skipping a cycle.
+    FProcess.start("jackd", {"--no-realtime", "--sync", "--timeout", "2000", "--name",
+                             QString::fromStdString(FName), "-d", "dummy", "-r",
+                             QString::number(FSampleRate), "-p", "128"});
     if (!FProcess.waitForStarted()) {
         FLog += "cannot start jackd\n";
         return false;
@@ -179,7 +184,9 @@ bool MidiDump::Start() {
 }
 
 void MidiDump::Stop() {
-    EndProcess(FProcess);
+    // jack_midi_dump leaves the server cleanly on SIGINT; killed otherwise, a synchronous
+    // server would wait for it, cycle after cycle, until it gives it up.
+    EndProcess(FProcess, SIGINT);
     ReadOutput();
 }
 

@@ -59,7 +59,7 @@ public:
 
     /// Starts jack_midi_dump and waits until its port is listed.
     bool Start();
-    /// Ends it (SIGTERM) and waits; its port goes away.
+    /// Ends it as a user would (SIGINT) and waits; its port goes away.
     void Stop();
 
     std::string PortName() const { return FClient + ":input"; }
