@@ -1,7 +1,7 @@
 // One move on the board while the button is held: pitch bend, CC 11, the trail dot and the
 // status line, through the application object and the window's handler to the recording
-// service. The screen repaints once per frame of a fast mouse, so each move carries its
-// share of that repaint.
+// service. The event loop turns once per 60 Hz frame of an 8 kHz mouse; the screen repaint
+// that a frame costs is measured apart (BoardFrameBench).
 #include "BenchWindow.h"
 #include "FixedIterations.h"
 
