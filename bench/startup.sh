@@ -49,7 +49,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s "$scratch/display" ]] || { echo "startup: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
+DISPLAY=":$(cat "$scratch/display")"
+export DISPLAY
 export XAUTHORITY=/dev/null
 unset QT_QPA_PLATFORM
 
