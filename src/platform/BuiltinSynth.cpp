@@ -416,7 +416,10 @@ bool BuiltinSynth::Render(float* left, float* right, int frames) {
     std::fill(right, right + frames, 0.0f);
     for (int done = 0; done < frames; done += PeriodFrames) {
         const int length = std::min(PeriodFrames, frames - done);
-        FImpl->RenderPeriod(length, left + done, right + done);
+        if (FImpl->RenderPeriod(length, left + done, right + done) != FLUID_OK) {
+            PlatformLog::Write(kLogSource, "rendering failed");
+            return false;
+        }
     }
     return true;
 }

@@ -59,8 +59,8 @@ public:
 
     /// Offline only: renders frames of stereo audio into left and right, taking waiting
     /// messages before every period just as the audio thread does. Before the SoundFont has
-    /// loaded it renders silence and leaves the messages waiting. False (nothing written)
-    /// when the synth plays through an audio device.
+    /// loaded it renders silence and leaves the messages waiting. False when the synth plays
+    /// through an audio device (nothing written) or FluidSynth fails to render.
     bool Render(float* left, float* right, int frames);
 
     /// Offline only: the synth's voices that still sound (releasing ones included); -1 when
