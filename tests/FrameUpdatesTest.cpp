@@ -1,5 +1,5 @@
-// FrameUpdates: a burst of changes repaints the screen at once and then at most once per
-// frame, with every area asked for, never once per change.
+// FrameUpdates: changes repaint the screen at the next turn of the event loop and then at
+// most once per frame, with every area asked for, never once per change.
 #include "platform/FrameUpdates.h"
 
 #include <QElapsedTimer>
@@ -18,6 +18,14 @@ constexpr qint64 FrameMs = 16;
 
 bool Covers(const QRegion& region, const QRect& area) {
     return region.intersected(area) == QRegion(area);
+}
+
+/// A few turns of the event loop, without waiting.
+void Turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 class PaintRecorder : public QWidget {
@@ -45,10 +53,18 @@ protected:
 
 TEST_F(FrameUpdatesTest, AChangeAfterAQuietFrameIsPaintedAtOnce) {
     Updates.Add(QRect(10, 10, 3, 3));
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    Turn();
     ASSERT_EQ(Widget.Painted.size(), 1u);
     EXPECT_TRUE(Covers(Widget.Painted[0], QRect(10, 10, 3, 3)));
+}
+
+TEST_F(FrameUpdatesTest, TheChangesOfOneHandlerArePaintedTogether) {
+    for (int lane = 0; lane < 36; ++lane) {
+        Updates.Add(QRect(lane * 5, 0, 5, 100));
+    }
+    Turn();
+    ASSERT_EQ(Widget.Painted.size(), 1u);
+    EXPECT_TRUE(Covers(Widget.Painted[0], QRect(0, 0, 180, 100)));
 }
 
 TEST_F(FrameUpdatesTest, ABurstIsPaintedOncePerFrameWithEveryArea) {
@@ -58,8 +74,7 @@ TEST_F(FrameUpdatesTest, ABurstIsPaintedOncePerFrameWithEveryArea) {
     for (int i = 0; i < 100; ++i) {
         areas.emplace_back(i * 2 % 190, i % 90, 3, 3);
         Updates.Add(areas.back());
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        Turn();
     }
     // One paint at once, then one per frame the burst lasted.
     EXPECT_LE(static_cast<qint64>(Widget.Painted.size()), 1 + burst.elapsed() / FrameMs);

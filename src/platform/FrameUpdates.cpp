@@ -32,12 +32,10 @@ void FrameUpdates::Add(const QRect& area) {
         return;
     }
     const int frame = FrameMs();
+    // Due now: at the next turn of the event loop, so that the changes one handler makes
+    // (the lanes of a repaint, say) go to the screen together.
     const qint64 since = FSinceFlush.isValid() ? FSinceFlush.elapsed() : frame;
-    if (since >= frame) {
-        Flush();
-    } else {
-        FTimer.start(static_cast<int>(frame - since));
-    }
+    FTimer.start(static_cast<int>(std::max<qint64>(0, frame - since)));
 }
 
 void FrameUpdates::Flush() {

@@ -1,6 +1,7 @@
 // Repaints a widget at most once per frame of its screen. A fast mouse reports far more
 // moves than the screen shows frames; the areas asked for in between are gathered and
-// painted together. A change after a quiet frame is painted at once, so nothing waits.
+// painted together. A change after a quiet frame is painted at the next turn of the event
+// loop, so nothing waits for a frame.
 #pragma once
 
 #include <QElapsedTimer>
