@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +210,10 @@ struct DeviceReset {
     void (*send)(TMidiOut&);
     double expectedNote; // with bend 8191 after the reset
 };
+
+void PrintTo(const DeviceReset& reset, std::ostream* out) {
+    *out << reset.name;
+}
 
 class BuiltinSynthResetTest : public testing::TestWithParam<DeviceReset> {
 protected:
