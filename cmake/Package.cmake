@@ -24,7 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/aerolyre/aerolyre)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm")
+# FluidSynth is opened at run time, so shlibdeps does not see it: libfluidsynth.so.3 comes
+# from the package libfluidsynth3.
+string(REGEX REPLACE "^libfluidsynth\\.so\\." "libfluidsynth" fluidsynth_package
+       "${AEROLYRE_FLUIDSYNTH_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${fluidsynth_package}, timgm6mb-soundfont | fluid-soundfont-gm")
 # The window asks for a Japanese UI font and falls back to it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
 

@@ -51,15 +51,16 @@ TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
     ASSERT_TRUE(midiOut.Open(-1)) << midiOut.ErrMsg;
     BuiltinSynth* synth = service.SynthOf(static_cast<HMIDIOUT>(midiOut.GetMidiOutHandle()));
     ASSERT_NE(synth, nullptr);
-    EXPECT_EQ(synth->AudioDriver(), "jack");
-    EXPECT_EQ(synth->SampleRate(), kServerRate);
-    ASSERT_TRUE(synth->WaitUntilLoaded(60s));
 
-    // The settings sequence and a press: voice 80, range 18, bend +3369, full expression.
+    // As at start-up, the settings sequence goes out before the output is open: voice 80,
+    // range 18. Then a press: bend +3369, full expression.
     midiOut.OutAllNoteOff(0);
     midiOut.OutProgramChange(0, 79);
     midiOut.OutRPN(0, 0, 0, 18);
     midiOut.OutBend(0, 0);
+    ASSERT_TRUE(synth->WaitUntilLoaded(60s));
+    EXPECT_EQ(synth->AudioDriver(), "jack");
+    EXPECT_EQ(synth->SampleRate(), kServerRate);
     midiOut.OutBend(0, 3369);
     midiOut.OutCtrlChg(0, 11, 127);
     midiOut.OutNoteOn(0, 72, 127);

@@ -1,11 +1,10 @@
 #include "platform/BuiltinSynth.h"
 
 #include "platform/AlsaMidiPorts.h"
+#include "platform/FluidSynthLibrary.h"
 #include "platform/JackMidiPorts.h"
 #include "platform/PlatformLog.h"
 #include "platform/SoundFontLocator.h"
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,28 +25,26 @@ constexpr std::uint8_t kAllNotesOff = 123;
 
 enum class LoadStatus { Loading, Loaded, Failed };
 
-void LogFluidMessage(int /*level*/, const char* message, void* /*data*/) {
-    PlatformLog::Write(kLogSource, message != nullptr ? message : "(no text)");
-}
-
-bool SetInt(fluid_settings_t* settings, const char* name, int value) {
-    if (fluid_settings_setint(settings, name, value) != FLUID_OK) {
+bool SetInt(const FluidSynthLibrary& fl, fluid_settings_t* settings, const char* name, int value) {
+    if (fl.fluid_settings_setint(settings, name, value) != FLUID_OK) {
         PlatformLog::Write(kLogSource, std::string("cannot set ") + name);
         return false;
     }
     return true;
 }
 
-bool SetNum(fluid_settings_t* settings, const char* name, double value) {
-    if (fluid_settings_setnum(settings, name, value) != FLUID_OK) {
+bool SetNum(const FluidSynthLibrary& fl, fluid_settings_t* settings, const char* name,
+            double value) {
+    if (fl.fluid_settings_setnum(settings, name, value) != FLUID_OK) {
         PlatformLog::Write(kLogSource, std::string("cannot set ") + name);
         return false;
     }
     return true;
 }
 
-bool SetStr(fluid_settings_t* settings, const char* name, const char* value) {
-    if (fluid_settings_setstr(settings, name, value) != FLUID_OK) {
+bool SetStr(const FluidSynthLibrary& fl, fluid_settings_t* settings, const char* name,
+            const char* value) {
+    if (fl.fluid_settings_setstr(settings, name, value) != FLUID_OK) {
         PlatformLog::Write(kLogSource, std::string("cannot set ") + name + " to " + value);
         return false;
     }
@@ -56,24 +53,25 @@ bool SetStr(fluid_settings_t* settings, const char* name, const char* value) {
 
 // FluidSynth's default pitch-wheel modulator has 12700 cents, which bends by 127/128 of the
 // sensitivity; 12800 makes a full bend exactly the sensitivity set through RPN 0/0.
-bool CorrectPitchWheelModulator(fluid_synth_t* synth) {
-    fluid_mod_t* mod = new_fluid_mod();
+bool CorrectPitchWheelModulator(const FluidSynthLibrary& fl, fluid_synth_t* synth) {
+    fluid_mod_t* mod = fl.new_fluid_mod();
     if (mod == nullptr) {
         return false;
     }
-    fluid_mod_set_source1(mod, FLUID_MOD_PITCHWHEEL,
-                          FLUID_MOD_GC | FLUID_MOD_LINEAR | FLUID_MOD_BIPOLAR | FLUID_MOD_POSITIVE);
-    fluid_mod_set_source2(mod, FLUID_MOD_PITCHWHEELSENS,
-                          FLUID_MOD_GC | FLUID_MOD_LINEAR | FLUID_MOD_UNIPOLAR |
-                              FLUID_MOD_POSITIVE);
-    fluid_mod_set_dest(mod, GEN_FINETUNE);
-    fluid_mod_set_amount(mod, 12800.0);
-    const int result = fluid_synth_add_default_mod(synth, mod, FLUID_SYNTH_OVERWRITE);
-    delete_fluid_mod(mod);
+    fl.fluid_mod_set_source1(mod, FLUID_MOD_PITCHWHEEL,
+                             FLUID_MOD_GC | FLUID_MOD_LINEAR | FLUID_MOD_BIPOLAR |
+                                 FLUID_MOD_POSITIVE);
+    fl.fluid_mod_set_source2(mod, FLUID_MOD_PITCHWHEELSENS,
+                             FLUID_MOD_GC | FLUID_MOD_LINEAR | FLUID_MOD_UNIPOLAR |
+                                 FLUID_MOD_POSITIVE);
+    fl.fluid_mod_set_dest(mod, GEN_FINETUNE);
+    fl.fluid_mod_set_amount(mod, 12800.0);
+    const int result = fl.fluid_synth_add_default_mod(synth, mod, FLUID_SYNTH_OVERWRITE);
+    fl.delete_fluid_mod(mod);
     return result == FLUID_OK;
 }
 
-void Apply(fluid_synth_t* synth, const SynthEventQueue::Event& event) {
+void Apply(const FluidSynthLibrary& fl, fluid_synth_t* synth, const SynthEventQueue::Event& event) {
     // FluidSynth logs what it refuses (a missing preset, say); a note-off for a note that is
     // not sounding fails quietly and is no error here.
     if (event.length == 0) {
@@ -83,8 +81,8 @@ void Apply(fluid_synth_t* synth, const SynthEventQueue::Event& event) {
             --end;
         }
         if (end > 1) {
-            (void)fluid_synth_sysex(synth, reinterpret_cast<const char*>(sysex.data() + 1),
-                                    static_cast<int>(end - 1), nullptr, nullptr, nullptr, 0);
+            (void)fl.fluid_synth_sysex(synth, reinterpret_cast<const char*>(sysex.data() + 1),
+                                       static_cast<int>(end - 1), nullptr, nullptr, nullptr, 0);
         }
         return;
     }
@@ -94,33 +92,33 @@ void Apply(fluid_synth_t* synth, const SynthEventQueue::Event& event) {
     const int data2 = event.bytes[2];
     switch (status & 0xF0) {
     case 0x80:
-        (void)fluid_synth_noteoff(synth, channel, data1);
+        (void)fl.fluid_synth_noteoff(synth, channel, data1);
         break;
     case 0x90:
         if (data2 == 0) {
-            (void)fluid_synth_noteoff(synth, channel, data1);
+            (void)fl.fluid_synth_noteoff(synth, channel, data1);
         } else {
-            (void)fluid_synth_noteon(synth, channel, data1, data2);
+            (void)fl.fluid_synth_noteon(synth, channel, data1, data2);
         }
         break;
     case 0xA0:
-        (void)fluid_synth_key_pressure(synth, channel, data1, data2);
+        (void)fl.fluid_synth_key_pressure(synth, channel, data1, data2);
         break;
     case 0xB0:
-        (void)fluid_synth_cc(synth, channel, data1, data2);
+        (void)fl.fluid_synth_cc(synth, channel, data1, data2);
         break;
     case 0xC0:
-        (void)fluid_synth_program_change(synth, channel, data1);
+        (void)fl.fluid_synth_program_change(synth, channel, data1);
         break;
     case 0xD0:
-        (void)fluid_synth_channel_pressure(synth, channel, data1);
+        (void)fl.fluid_synth_channel_pressure(synth, channel, data1);
         break;
     case 0xE0:
-        (void)fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+        (void)fl.fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
         break;
     default:
         if (status == 0xFF) {
-            (void)fluid_synth_system_reset(synth);
+            (void)fl.fluid_synth_system_reset(synth);
         }
         break;
     }
@@ -131,18 +129,22 @@ void Apply(fluid_synth_t* synth, const SynthEventQueue::Event& event) {
 struct BuiltinSynth::Impl {
     Config config;
     std::string soundFont;
-    double sampleRate = 48000.0;
-    std::string driverName;
 
+    // Set by the loader; the synth is published last, so whoever sees it sees the library.
+    const FluidSynthLibrary* fl = nullptr;
     fluid_settings_t* settings = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     std::atomic<fluid_synth_t*> synth{nullptr};
+    std::atomic<bool> closing{false};
 
-    mutable std::mutex mutex; // guards queue, status
+    mutable std::mutex mutex; // guards queue, status, failure, sampleRate, driverName
     std::condition_variable loadedChanged;
     SynthEventQueue queue;
     LoadStatus status = LoadStatus::Loading;
+    MMRESULT failure = MMSYSERR_NOERROR;
     bool reportedFull = false;
+    double sampleRate = 48000.0;
+    std::string driverName;
 
     std::thread loader;
     // Used by the rendering thread only.
@@ -153,38 +155,77 @@ struct BuiltinSynth::Impl {
     }
 
     ~Impl() {
-        // The audio thread stops first, then the loader finishes; only then go the synth
-        // and its settings.
-        if (driver != nullptr) {
-            delete_fluid_audio_driver(driver);
-        }
+        // The loader finishes first (it skips the SoundFont when told early enough), then
+        // the audio thread stops; only then go the synth and its settings.
+        closing.store(true);
         if (loader.joinable()) {
             loader.join();
         }
+        if (driver != nullptr) {
+            fl->delete_fluid_audio_driver(driver);
+        }
         if (fluid_synth_t* s = synth.exchange(nullptr)) {
-            delete_fluid_synth(s);
+            fl->delete_fluid_synth(s);
         }
         if (settings != nullptr) {
-            delete_fluid_settings(settings);
+            fl->delete_fluid_settings(settings);
         }
     }
 
+    // The loader's work: FluidSynth, its settings, the audio output, then the SoundFont.
+    // Messages sent meanwhile wait in the queue.
+    void Start() {
+        fl = FluidSynthLibrary::Get();
+        if (fl == nullptr) {
+            Finish(nullptr, MMSYSERR_NODRIVER);
+            return;
+        }
+        settings = fl->new_fluid_settings();
+        if (settings == nullptr) {
+            PlatformLog::Write(kLogSource, "cannot create the settings");
+            Finish(nullptr, MMSYSERR_NOMEM);
+            return;
+        }
+        if (!ConfigureSettings()) {
+            Finish(nullptr, MMSYSERR_ERROR);
+            return;
+        }
+        if (config.output == Output::AudioDevice && !OpenAudio()) {
+            Finish(nullptr, MIDIERR_NOAUDIO);
+            return;
+        }
+        if (!closing.load()) {
+            Load();
+        }
+    }
+
+    // Publishes the outcome: the loaded synth, or the code that every later Send returns.
+    void Finish(fluid_synth_t* s, MMRESULT code) {
+        synth.store(s, std::memory_order_release);
+        {
+            const std::lock_guard lock(mutex);
+            status = s != nullptr ? LoadStatus::Loaded : LoadStatus::Failed;
+            failure = code;
+        }
+        loadedChanged.notify_all();
+    }
+
     bool ConfigureSettings() {
-        bool ok = SetNum(settings, "synth.sample-rate", sampleRate);
-        ok = SetInt(settings, "synth.device-id", kDeviceId) && ok;
+        bool ok = SetNum(*fl, settings, "synth.sample-rate", config.sampleRate);
+        ok = SetInt(*fl, settings, "synth.device-id", kDeviceId) && ok;
         // Pinning a 140 MB SoundFont in RAM fails under the usual memlock limit.
-        ok = SetInt(settings, "synth.lock-memory", 0) && ok;
+        ok = SetInt(*fl, settings, "synth.lock-memory", 0) && ok;
         // Only the samples of the voices in use are held: FluidR3_GM's 140 MB of samples
         // would otherwise all stay resident. A voice's samples load when a channel first
         // selects it (tens of ms, on the rendering thread, right after the all-notes-off of
         // the settings sequence).
-        ok = SetInt(settings, "synth.dynamic-sample-loading", 1) && ok;
+        ok = SetInt(*fl, settings, "synth.dynamic-sample-loading", 1) && ok;
         // Only the rendering thread touches the synth once it is loaded.
-        ok = SetInt(settings, "synth.threadsafe-api", 0) && ok;
-        ok = SetInt(settings, "audio.period-size", PeriodFrames) && ok;
-        ok = SetInt(settings, "audio.periods", Periods) && ok;
-        ok = SetStr(settings, "audio.jack.id", "Aerolyre Synth") && ok;
-        ok = SetInt(settings, "audio.jack.autoconnect", 1) && ok;
+        ok = SetInt(*fl, settings, "synth.threadsafe-api", 0) && ok;
+        ok = SetInt(*fl, settings, "audio.period-size", PeriodFrames) && ok;
+        ok = SetInt(*fl, settings, "audio.periods", Periods) && ok;
+        ok = SetStr(*fl, settings, "audio.jack.id", "Aerolyre Synth") && ok;
+        ok = SetInt(*fl, settings, "audio.jack.autoconnect", 1) && ok;
         return ok;
     }
 
@@ -222,7 +263,7 @@ struct BuiltinSynth::Impl {
                 silenced.test(channel)) {
                 continue;
             }
-            Apply(s, event);
+            Apply(*fl, s, event);
             if (event.length == 3 && kind == 0xB0 && event.bytes[1] == kAllSoundOff) {
                 silenced.set(channel);
             } else if (event.length == 3 && kind == 0x90 && event.bytes[2] != 0) {
@@ -233,7 +274,7 @@ struct BuiltinSynth::Impl {
         float* outs[2] = {left, right};
         // No separate effect outputs: reverb and chorus are mixed into the dry signal.
         float* fx[4] = {left, right, left, right};
-        return fluid_synth_process(s, frames, 4, fx, 2, outs);
+        return fl->fluid_synth_process(s, frames, 4, fx, 2, outs);
     }
 
     // Tries the outputs in order. The libraries' messages about outputs that fail are kept
@@ -251,6 +292,7 @@ struct BuiltinSynth::Impl {
             const PlatformLog::Capture capture;
             std::string reason;
             if (TryAudio(candidate.name, candidate.onlyWithJackServer, reason)) {
+                const std::lock_guard lock(mutex);
                 driverName = candidate.name;
                 return true;
             }
@@ -271,68 +313,53 @@ struct BuiltinSynth::Impl {
                 reason = "no server runs";
                 return false;
             }
-            sampleRate = rate;
-            if (!SetNum(settings, "synth.sample-rate", sampleRate)) {
+            if (!SetNum(*fl, settings, "synth.sample-rate", rate)) {
                 return false;
             }
+            const std::lock_guard lock(mutex);
+            sampleRate = rate;
         }
-        if (!SetStr(settings, "audio.driver", name)) {
+        if (!SetStr(*fl, settings, "audio.driver", name)) {
             return false;
         }
-        driver = new_fluid_audio_driver2(settings, &Impl::AudioCallback, this);
+        driver = fl->new_fluid_audio_driver2(settings, &Impl::AudioCallback, this);
         return driver != nullptr;
     }
 
     void Load() {
         std::string reason;
+        MMRESULT code = MIDIERR_NOSOUNDFONT;
         fluid_synth_t* s = nullptr;
         {
             const PlatformLog::Capture capture;
-            s = new_fluid_synth(settings);
+            s = fl->new_fluid_synth(settings);
             if (s == nullptr) {
                 reason = "cannot create the synthesizer";
-            } else if (fluid_synth_sfload(s, soundFont.c_str(), 1) == FLUID_FAILED) {
+                code = MMSYSERR_NOMEM;
+            } else if (fl->fluid_synth_sfload(s, soundFont.c_str(), 1) == FLUID_FAILED) {
                 reason = "cannot load the SoundFont " + soundFont;
                 if (const std::string why = capture.First(kLogSource); !why.empty()) {
                     reason += " (" + why + ")";
                 }
-                delete_fluid_synth(s);
+                fl->delete_fluid_synth(s);
                 s = nullptr;
             }
             if (s != nullptr) {
                 capture.Replay(); // warnings about a SoundFont that loaded
             }
         }
-        if (s != nullptr && !CorrectPitchWheelModulator(s)) {
+        if (s != nullptr && !CorrectPitchWheelModulator(*fl, s)) {
             PlatformLog::Write(kLogSource, "cannot correct the pitch-wheel modulator; "
                                            "bends fall short by 1/128 of the range");
         }
         if (!reason.empty()) {
             PlatformLog::Write(kLogSource, reason);
         }
-        synth.store(s, std::memory_order_release);
-        {
-            const std::lock_guard lock(mutex);
-            status = s != nullptr ? LoadStatus::Loaded : LoadStatus::Failed;
-        }
-        loadedChanged.notify_all();
+        Finish(s, s != nullptr ? MMSYSERR_NOERROR : code);
     }
 };
 
-void BuiltinSynth::RouteLibraryMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
-            fluid_set_log_function(level, &LogFluidMessage, nullptr);
-        }
-        for (const int level : {FLUID_INFO, FLUID_DBG}) {
-            fluid_set_log_function(level, nullptr, nullptr);
-        }
-    });
-}
-
 MMRESULT BuiltinSynth::Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth) {
-    RouteLibraryMessages();
     AlsaMidiPorts::RouteLibraryMessages();
     JackMidiPorts::PrepareLibrary();
 
@@ -346,23 +373,11 @@ MMRESULT BuiltinSynth::Open(const Config& config, std::unique_ptr<BuiltinSynth>&
         return MIDIERR_NOSOUNDFONT;
     }
     impl->sampleRate = config.sampleRate;
-    impl->settings = new_fluid_settings();
-    if (impl->settings == nullptr) {
-        PlatformLog::Write(kLogSource, "cannot create the settings");
-        return MMSYSERR_NOMEM;
-    }
-    if (!impl->ConfigureSettings()) {
-        return MMSYSERR_ERROR;
-    }
-    if (config.output == Output::AudioDevice && !impl->OpenAudio()) {
-        return MIDIERR_NOAUDIO;
-    }
     Impl* raw = impl.get();
     try {
-        impl->loader = std::thread([raw] { raw->Load(); });
+        impl->loader = std::thread([raw] { raw->Start(); });
     } catch (const std::system_error& e) {
-        PlatformLog::Write(kLogSource,
-                           std::string("cannot start loading the SoundFont: ") + e.what());
+        PlatformLog::Write(kLogSource, std::string("cannot start opening the synth: ") + e.what());
         return MMSYSERR_NOMEM;
     }
     synth.reset(new BuiltinSynth(std::move(impl)));
@@ -376,7 +391,7 @@ BuiltinSynth::~BuiltinSynth() = default;
 MMRESULT BuiltinSynth::Send(std::span<const std::uint8_t> message) {
     const std::lock_guard lock(FImpl->mutex);
     if (FImpl->status == LoadStatus::Failed) {
-        return MIDIERR_NOSOUNDFONT;
+        return FImpl->failure;
     }
     if (FImpl->queue.Push(message) == SynthEventQueue::PushResult::Full) {
         if (!FImpl->reportedFull) {
@@ -402,7 +417,7 @@ MMRESULT BuiltinSynth::LoadState() const {
     case LoadStatus::Loaded:
         return MMSYSERR_NOERROR;
     case LoadStatus::Failed:
-        return MIDIERR_NOSOUNDFONT;
+        return FImpl->failure;
     default:
         return MIDIERR_NOTREADY;
     }
@@ -429,14 +444,16 @@ int BuiltinSynth::SoundingVoices() const {
     if (FImpl->config.output != Output::Offline || synth == nullptr) {
         return -1;
     }
-    return fluid_synth_get_active_voice_count(synth);
+    return FImpl->fl->fluid_synth_get_active_voice_count(synth);
 }
 
 double BuiltinSynth::SampleRate() const {
+    const std::lock_guard lock(FImpl->mutex);
     return FImpl->sampleRate;
 }
 
 std::string BuiltinSynth::AudioDriver() const {
+    const std::lock_guard lock(FImpl->mutex);
     return FImpl->driverName;
 }
 

@@ -2,11 +2,11 @@
 // playing through the first audio output that opens (PulseAudio, ALSA, or JACK when a JACK
 // server already runs), or rendering only on request (offline).
 //
-// Opening is quick: the SoundFont loads in the background, and messages sent meanwhile wait
-// in order and take effect once it is loaded. The audio thread takes waiting messages in
-// small batches before each period it renders, so FluidSynth's own event queue never
-// overflows and no note-off is lost, however many bend and controller updates arrive while
-// rendering stalls.
+// Opening is quick: FluidSynth, the audio output and the SoundFont open in the background,
+// and messages sent meanwhile wait in order and take effect once all is ready. The audio thread
+// takes waiting messages in small batches before each period it renders, so FluidSynth's own event
+// queue never overflows and no note-off is lost, however many bend and controller updates arrive
+// while rendering stalls.
 #pragma once
 
 #include "platform/MidiOutDevice.h"
@@ -39,22 +39,25 @@ public:
     static constexpr int Periods = 3;
 
     /// Opens the synth into synth. MIDIERR_NOSOUNDFONT when no SoundFont file is found,
-    /// MIDIERR_NOAUDIO when no audio output opens, MMSYSERR_NOMEM when FluidSynth cannot set
-    /// up; the reason also goes to the platform log. Returns without waiting for the load.
+    /// MMSYSERR_NOMEM when no thread can start. Returns without waiting for the rest, whose
+    /// failure LoadState and every Send report afterwards (see LoadState); the reason also
+    /// goes to the platform log.
     static MMRESULT Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth);
 
     ~BuiltinSynth() override;
     BuiltinSynth(const BuiltinSynth&) = delete;
     BuiltinSynth& operator=(const BuiltinSynth&) = delete;
 
-    /// Queues one message. MIDIERR_NOSOUNDFONT when the SoundFont failed to load,
+    /// Queues one message. The failure code of LoadState once opening has failed,
     /// MIDIERR_NOTREADY when the queue is full (rendering has stalled for long).
     MMRESULT Send(std::span<const std::uint8_t> message) override;
 
-    /// Waits until the SoundFont has loaded or failed; true when loaded.
+    /// Waits until the synth is ready to sound or has failed; true when ready.
     bool WaitUntilLoaded(std::chrono::milliseconds timeout);
-    /// MMSYSERR_NOERROR once loaded, MIDIERR_NOTREADY while loading, MIDIERR_NOSOUNDFONT when
-    /// the load failed.
+    /// MMSYSERR_NOERROR once ready, MIDIERR_NOTREADY while opening, else why it failed:
+    /// MMSYSERR_NODRIVER (FluidSynth cannot be loaded), MIDIERR_NOAUDIO (no audio output
+    /// opens), MIDIERR_NOSOUNDFONT (the SoundFont does not load), MMSYSERR_NOMEM or
+    /// MMSYSERR_ERROR (FluidSynth cannot be set up).
     MMRESULT LoadState() const;
 
     /// Offline only: renders frames of stereo audio into left and right, taking waiting
@@ -67,15 +70,14 @@ public:
     /// the synth plays through an audio device or has not loaded.
     int SoundingVoices() const;
 
+    /// The output's sample rate; with JACK the server's, known once the output is open.
     double SampleRate() const;
-    /// The audio driver in use ("pulseaudio", "alsa", "jack"); empty offline.
+    /// The audio driver in use ("pulseaudio", "alsa", "jack"); empty offline and until the
+    /// output is open.
     std::string AudioDriver() const;
     std::string SoundFont() const;
     /// Messages waiting for the audio thread.
     std::size_t WaitingMessages() const;
-
-    /// Routes FluidSynth's log to the platform log. Idempotent.
-    static void RouteLibraryMessages();
 
     struct Impl;
 

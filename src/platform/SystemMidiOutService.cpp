@@ -40,8 +40,7 @@ SystemMidiOutService::SystemMidiOutService() : SystemMidiOutService(Options{}) {
 
 SystemMidiOutService::SystemMidiOutService(Options options) : FOptions(std::move(options)) {
     // Before any library is used: their messages go to the platform log, and libjack never
-    // starts a server by itself.
-    BuiltinSynth::RouteLibraryMessages();
+    // starts a server by itself. FluidSynth's are routed when it is loaded.
     AlsaMidiPorts::RouteLibraryMessages();
     JackMidiPorts::PrepareLibrary();
 }

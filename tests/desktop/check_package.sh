@@ -25,12 +25,14 @@ check Architecture "$arch"
 check Section sound
 
 depends="$(field Depends)"
-# The SoundFont is not a library, so it has to be declared by hand.
+# The SoundFont is not a library, and FluidSynth is opened at run time: both have to be
+# declared by hand.
 [[ ", $depends," == *", timgm6mb-soundfont | fluid-soundfont-gm,"* ]] ||
     fail "Depends does not name the SoundFont: '$depends'"
+[[ ", $depends," == *", libfluidsynth3,"* ]] || fail "Depends does not name libfluidsynth3: '$depends'"
 if [[ "$binary" != - ]]; then
     # dpkg-shlibdeps adds the packages of the libraries the program links.
-    for lib in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libfluidsynth3 librtmidi6; do
+    for lib in libc6 libqt6widgets6 libqt6gui6 libqt6core6 librtmidi6; do
         [[ ", $depends" == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
             fail "Depends does not name $lib: '$depends'"
     done
