@@ -2,4 +2,6 @@
 
 #include <QCoreApplication>
 
-void ProcessMessages() { QCoreApplication::processEvents(); }
+void ProcessMessages() {
+    QCoreApplication::processEvents();
+}
