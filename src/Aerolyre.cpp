@@ -9,9 +9,13 @@
 
 int main(int argc, char* argv[]) {
     try {
+        // The ports are listed while Qt starts; the built-in synth opens in the background
+        // by itself.
+        SystemMidiOutService::Options options;
+        options.listEarly = true;
+        SystemMidiOutService service(options);
         TApplication application(argc, argv);
         const QuitOnSignals quitOnSignals;
-        SystemMidiOutService service;
         TFormMain window(service);
         window.show();
         return TApplication::exec();

@@ -103,6 +103,25 @@ TEST_F(JackPortsTest, DeviceListShowsThePeersPortCutTo31Characters) {
     EXPECT_TRUE(shortName.Messages().empty());
 }
 
+// The program lists the ports while Qt starts: the first listing holds the ports present
+// at construction, and a port from that list opens; the next listing is made afresh.
+TEST_F(JackPortsTest, EarlyListIsTakenOnceThenListingIsAfresh) {
+    MidiDump first(FServer, "aerolyre-dump-early");
+    ASSERT_TRUE(first.Start());
+    SystemMidiOutService::Options options;
+    options.listEarly = true;
+    SystemMidiOutService service(options);
+    TMidiOut midiOut(service, &ProcessMessages);
+    const auto names = [&midiOut] { return midiOut.GetDviceList(); };
+    const std::string early = names();
+    EXPECT_NE(early.find("\r\naerolyre-dump-early:input\r\n"), std::string::npos) << early;
+
+    MidiDump later(FServer, "aerolyre-dump-later");
+    ASSERT_TRUE(later.Start());
+    const std::string afresh = names();
+    EXPECT_NE(afresh.find("\r\naerolyre-dump-later:input\r\n"), std::string::npos) << afresh;
+}
+
 TEST_F(JackPortsTest, TheExactBytesArriveInOrder) {
     MidiDump dump(FServer, "aerolyre-dump");
     ASSERT_TRUE(dump.Start());

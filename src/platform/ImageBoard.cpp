@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -32,14 +33,15 @@ Canvas& ImageBoard::GetCanvas() {
     return FCanvas;
 }
 
+// Without a bitmap yet, the one at the control's size is created at the new size at once.
 void ImageBoard::SetBitmapWidth(int width) {
-    EnsureBitmap();
-    Resize(QSize(width, FBitmap.height()));
+    const QSize current = FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
+    Resize(QSize(width, current.height()));
 }
 
 void ImageBoard::SetBitmapHeight(int height) {
-    EnsureBitmap();
-    Resize(QSize(FBitmap.width(), height));
+    const QSize current = FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
+    Resize(QSize(current.width(), height));
 }
 
 void ImageBoard::Resize(QSize size) {
@@ -56,10 +58,19 @@ void ImageBoard::Resize(QSize size) {
                                  std::to_string(size.width()) + " x " +
                                  std::to_string(size.height()) + " pixels");
     }
-    resized.fill(Qt::white);
-    if (!FBitmap.isNull()) {
-        QPainter painter(&resized);
-        painter.drawImage(0, 0, FBitmap);
+    // Row by row rather than through a painter: this runs on every step of a window resize.
+    const int keepWidth = std::min(FBitmap.width(), size.width());
+    const int keepHeight = std::min(FBitmap.height(), size.height());
+    constexpr QRgb White = 0xFFFFFFFF;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(resized.scanLine(y));
+        int kept = 0;
+        if (y < keepHeight) {
+            const auto* old = reinterpret_cast<const QRgb*>(FBitmap.constScanLine(y));
+            std::copy(old, old + keepWidth, row);
+            kept = keepWidth;
+        }
+        std::fill(row + kept, row + size.width(), White);
     }
     FBitmap = std::move(resized);
     update();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -43,6 +44,13 @@ SystemMidiOutService::SystemMidiOutService(Options options) : FOptions(std::move
     // starts a server by itself. FluidSynth's are routed when it is loaded.
     AlsaMidiPorts::RouteLibraryMessages();
     JackMidiPorts::PrepareLibrary();
+    if (FOptions.listEarly) {
+        try {
+            FEarlyPorts = std::async(std::launch::async, &SystemMidiOutService::ListPorts);
+        } catch (const std::system_error& error) {
+            PlatformLog::Write("MIDI", std::string("cannot list the ports early: ") + error.what());
+        }
+    }
 }
 
 SystemMidiOutService::~SystemMidiOutService() = default;
@@ -53,19 +61,24 @@ void SystemMidiOutService::ListPortsOnce() {
     }
 }
 
-std::uint32_t SystemMidiOutService::GetNumDevs() {
-    FPorts.clear();
-    FListed = true;
+std::vector<SystemMidiOutService::Port> SystemMidiOutService::ListPorts() {
+    std::vector<Port> ports;
     try {
         for (std::string& name : AlsaMidiPorts::List()) {
-            FPorts.push_back({Backend::Alsa, std::move(name)});
+            ports.push_back({Backend::Alsa, std::move(name)});
         }
         for (std::string& name : JackMidiPorts::List()) {
-            FPorts.push_back({Backend::Jack, std::move(name)});
+            ports.push_back({Backend::Jack, std::move(name)});
         }
     } catch (const std::exception& error) {
         PlatformLog::Write("MIDI", std::string("listing the ports failed: ") + error.what());
     }
+    return ports;
+}
+
+std::uint32_t SystemMidiOutService::GetNumDevs() {
+    FPorts = FEarlyPorts.valid() ? FEarlyPorts.get() : ListPorts();
+    FListed = true;
     return static_cast<std::uint32_t>(FPorts.size());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MidiOutService.h"
 #include "platform/SoundingNotes.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,16 +21,20 @@ public:
         bool offlineSynth = false;
         /// The built-in synth's SoundFont; empty: the best one at the standard places.
         std::string soundFont;
+        /// Starts listing the ports on a thread at once, so that the first GetNumDevs, which
+        /// takes that list, need not wait for the sound servers (the program's start-up).
+        bool listEarly = false;
     };
 
-    /// Cheap: nothing is opened or listed until asked for.
+    /// Cheap: nothing is opened, and nothing is listed unless listEarly is set.
     SystemMidiOutService();
     explicit SystemMidiOutService(Options options);
     ~SystemMidiOutService() override;
     SystemMidiOutService(const SystemMidiOutService&) = delete;
     SystemMidiOutService& operator=(const SystemMidiOutService&) = delete;
 
-    /// Lists the ports afresh; ids in GetDevCaps and Open refer to this list until the next call.
+    /// Lists the ports afresh (the first call after listEarly takes the early list); ids in
+    /// GetDevCaps and Open refer to this list until the next call.
     std::uint32_t GetNumDevs() override;
     /// The port's name cut to 31 characters.
     MMRESULT GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) override;
@@ -66,12 +71,14 @@ private:
         SoundingNotes notes;
     };
 
+    static std::vector<Port> ListPorts();
     MMRESULT OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow);
     void ListPortsOnce();
     OpenDevice* Find(HMIDIOUT handle);
     MMRESULT Deliver(OpenDevice& device, std::span<const std::uint8_t> message);
 
     Options FOptions;
+    std::future<std::vector<Port>> FEarlyPorts;
     std::vector<Port> FPorts;
     bool FListed = false;
     std::map<HMIDIOUT, OpenDevice> FDevices;
