@@ -17,9 +17,13 @@ ImageBoard::ImageBoard(QWidget* parent)
     setMouseTracking(true);
 }
 
+QSize ImageBoard::BitmapSize() const {
+    return FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
+}
+
 void ImageBoard::EnsureBitmap() {
     if (FBitmap.isNull()) {
-        Resize(size().expandedTo(QSize(1, 1)));
+        Resize(BitmapSize());
     }
 }
 
@@ -35,13 +39,11 @@ Canvas& ImageBoard::GetCanvas() {
 
 // Without a bitmap yet, the one at the control's size is created at the new size at once.
 void ImageBoard::SetBitmapWidth(int width) {
-    const QSize current = FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
-    Resize(QSize(width, current.height()));
+    Resize(QSize(width, BitmapSize().height()));
 }
 
 void ImageBoard::SetBitmapHeight(int height) {
-    const QSize current = FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
-    Resize(QSize(current.width(), height));
+    Resize(QSize(BitmapSize().width(), height));
 }
 
 void ImageBoard::Resize(QSize size) {

@@ -42,6 +42,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    /// The bitmap's size, or the control's (at least 1 x 1) while there is none.
+    QSize BitmapSize() const;
     void EnsureBitmap();
     void Resize(QSize size);
     void Press(QMouseEvent* event);
