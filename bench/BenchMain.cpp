@@ -1,8 +1,10 @@
 // Entry point of the window and MIDI benchmarks: the real application object on Qt's
 // offscreen platform, so that nothing needs a display.
-#include "platform/TApplication.h"
+#include "app/TApplication.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace aerolyre;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "BenchWindow.h"
 
-#include "platform/ImageBoard.h"
-#include "platform/MessageBox.h"
-#include "platform/StatusBar.h"
+#include "ui/ImageBoard.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusBar.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <stdexcept>
+
+namespace aerolyre {
 
 class BenchWindow::PaintCounter : public QObject {
 public:
@@ -78,3 +80,5 @@ long BenchWindow::BoardPaints() const {
 long BenchWindow::StatusPaints() const {
     return FStatusPaints->Count;
 }
+
+} // namespace aerolyre

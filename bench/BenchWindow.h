@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace aerolyre {
+
 class BenchWindow {
 public:
     /// Throws std::runtime_error when the window does not show.
@@ -48,3 +50,5 @@ private:
     std::unique_ptr<PaintCounter> FBoardPaints;
     std::unique_ptr<PaintCounter> FStatusPaints;
 };
+
+} // namespace aerolyre

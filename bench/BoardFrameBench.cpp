@@ -3,12 +3,14 @@
 // is timed. Divided by the moves, it is each move's share of the screen work.
 #include "BenchWindow.h"
 
-#include "platform/ImageBoard.h"
+#include "ui/ImageBoard.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>
+
+namespace aerolyre {
 
 namespace {
 
@@ -55,3 +57,5 @@ void BM_BoardFrame(benchmark::State& state) {
 BENCHMARK(BM_BoardFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace aerolyre

@@ -5,7 +5,7 @@
 #include "BenchWindow.h"
 #include "FixedIterations.h"
 
-#include "platform/ImageBoard.h"
+#include "ui/ImageBoard.h"
 
 #include <QCheckBox>
 
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -76,3 +78,5 @@ void BM_BoardMove(benchmark::State& state) {
 BENCHMARK(BM_BoardMove)->ArgName("draw")->Arg(1)->Arg(0)->Apply(FixedIterationsFromEnvironment);
 
 } // namespace
+
+} // namespace aerolyre

@@ -3,7 +3,7 @@
 // input events. Counts how often the board and the status bar repaint the screen.
 #include "BenchWindow.h"
 
-#include "platform/ImageBoard.h"
+#include "ui/ImageBoard.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+namespace aerolyre {
 
 namespace {
 
@@ -67,3 +69,5 @@ void BM_BoardStream8kHz(benchmark::State& state) {
 BENCHMARK(BM_BoardStream8kHz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+} // namespace aerolyre

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace aerolyre {
+
 inline void FixedIterationsFromEnvironment(benchmark::internal::Benchmark* bench) {
     const char* text = std::getenv("AEROLYRE_BENCH_ITERATIONS");
     if (text == nullptr || *text == '\0') {
@@ -21,3 +23,5 @@ inline void FixedIterationsFromEnvironment(benchmark::internal::Benchmark* bench
     }
     bench->Iterations(static_cast<benchmark::IterationCount>(count));
 }
+
+} // namespace aerolyre

@@ -1,8 +1,10 @@
 // One short message through TMidiOut: the status tables, then the recording service.
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <benchmark/benchmark.h>
+
+namespace aerolyre {
 
 namespace {
 
@@ -35,3 +37,5 @@ void BM_OutShortMsgPORT(benchmark::State& state) {
 BENCHMARK(BM_OutShortMsgPORT);
 
 } // namespace
+
+} // namespace aerolyre

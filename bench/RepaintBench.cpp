@@ -2,13 +2,15 @@
 // beside a plain fill of an image of the bitmap's size: the least any repaint can cost.
 #include "BenchWindow.h"
 
-#include "platform/ImageBoard.h"
+#include "ui/ImageBoard.h"
 
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+
+namespace aerolyre {
 
 namespace {
 
@@ -67,3 +69,5 @@ BENCHMARK(BM_PlainFill)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace aerolyre

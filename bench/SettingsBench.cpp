@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace aerolyre {
+
 namespace {
 
 constexpr long RunsPerRecordClear = 1 << 14;
@@ -31,3 +33,5 @@ void BM_ChangeOption(benchmark::State& state) {
 BENCHMARK(BM_ChangeOption);
 
 } // namespace
+
+} // namespace aerolyre

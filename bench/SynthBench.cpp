@@ -1,7 +1,7 @@
 // The built-in synth rendering one audio period, offline, with a note sounding while pitch
 // bends and CC 11 arrive at 1,000 pairs a second: the share of the period's real time that
 // rendering takes. Uses the best SoundFont at the standard places.
-#include "platform/BuiltinSynth.h"
+#include "devices/synth/BuiltinSynth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -81,3 +83,5 @@ void BM_SynthPeriod(benchmark::State& state) {
 BENCHMARK(BM_SynthPeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace aerolyre

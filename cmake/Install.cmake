@@ -6,10 +6,7 @@ include(GNUInstallDirs)
 set(AEROLYRE_APP_ID io.github.aerolyre.Aerolyre)
 set(AEROLYRE_RESOURCES ${CMAKE_CURRENT_LIST_DIR}/../resources)
 
-# The program's target is defined only once its main block is in the tree.
-if(TARGET aerolyre)
-    install(TARGETS aerolyre RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS aerolyre RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

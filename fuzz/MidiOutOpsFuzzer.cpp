@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <string>
 
+using namespace aerolyre;
+
 namespace {
 
 // Enough for long streams while keeping each input quick.
-constexpr int kMaxSteps = 2000;
+constexpr int MaxSteps = 2000;
 
 } // namespace
 
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto profile = static_cast<MidiOutModelRunner::Profile>(data[0] % 4);
     ByteChoices choices(data + 1, size - 1);
     MidiOutModelRunner runner(choices, profile);
-    const std::string failure = runner.Run(kMaxSteps);
+    const std::string failure = runner.Run(MaxSteps);
     if (!failure.empty()) {
         std::fprintf(stderr, "TMidiOut and its model disagree:\n%s\n", failure.c_str());
         std::abort();

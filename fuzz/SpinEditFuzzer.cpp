@@ -4,8 +4,8 @@
 // only characters that can be typed, read its text by the rules (an integer as it is, even
 // outside the limits; anything else as the minimum), and have run its change handler once per
 // change of its text.
-#include "platform/SpinEdit.h"
 #include "support/ChoiceSource.h"
+#include "ui/SpinEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -23,10 +23,12 @@
 #include <optional>
 #include <string>
 
+using namespace aerolyre;
+
 namespace {
 
 // Steps of one input: enough to build long texts, few enough to keep each input quick.
-constexpr int kMaxActions = 200;
+constexpr int MaxActions = 200;
 
 void Fail(const std::string& what, const std::string& action, const QString& before,
           const SpinEdit& box) {
@@ -258,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     box.OnChange = [&changes] { ++changes; };
     box.show();
 
-    for (int i = 0; i < kMaxActions && !choices.Exhausted(); ++i) {
+    for (int i = 0; i < MaxActions && !choices.Exhausted(); ++i) {
         const QString before = box.text();
         const int changesBefore = changes;
         std::string action;

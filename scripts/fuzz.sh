@@ -13,7 +13,8 @@ targets=("$@")
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DAEROLYRE_FUZZ=ON -DAEROLYRE_BUILD_TESTS=OFF -DAEROLYRE_BUILD_BENCH=OFF >/dev/null
+    -DAEROLYRE_FUZZ=ON -DAEROLYRE_BUILD_TESTS=OFF -DAEROLYRE_BUILD_BENCH=OFF \
+    -DAEROLYRE_WERROR="${AEROLYRE_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

@@ -4,6 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
+# Our own builds treat warnings as errors; a user's or a packager's build does not.
+export AEROLYRE_WERROR=ON
 
 "$root/scripts/build.sh" "$root/build" -DAEROLYRE_BUILD_TESTS=ON
 ctest --test-dir "$root/build" --output-on-failure --timeout 600

@@ -1,13 +1,14 @@
 // Aerolyre: the mouse as a continuous-pitch MIDI instrument.
 #include "FormMainU.h"
-#include "platform/QuitOnSignals.h"
-#include "platform/SystemMidiOutService.h"
-#include "platform/TApplication.h"
+#include "app/QuitOnSignals.h"
+#include "app/TApplication.h"
+#include "devices/SystemMidiOutService.h"
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    using namespace aerolyre;
     try {
         // The ports are listed while Qt starts; the built-in synth opens in the background
         // by itself.

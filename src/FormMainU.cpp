@@ -1,15 +1,16 @@
 #include "FormMainU.h"
 
-#include "platform/BitmapFile.h"
-#include "platform/Color.h"
-#include "platform/ImageBoard.h"
-#include "platform/MessageBox.h"
-#include "platform/ProcessMessages.h"
-#include "platform/Random.h"
-#include "platform/SpinEdit.h"
-#include "platform/StatusBar.h"
-#include "platform/TApplication.h"
-#include "platform/WindowsFont.h"
+#include "app/ProcessMessages.h"
+#include "app/Random.h"
+#include "midi/MidiVocabulary.h"
+#include "ui/BitmapFile.h"
+#include "ui/Color.h"
+#include "ui/HandlerBoundary.h"
+#include "ui/ImageBoard.h"
+#include "ui/MessageBox.h"
+#include "ui/SpinEdit.h"
+#include "ui/StatusBar.h"
+#include "ui/WindowsFont.h"
 
 // uic names setupUi's parameter after the form, which shadows the global FormMain.
 #pragma GCC diagnostic push
@@ -30,6 +31,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace aerolyre {
 
 TFormMain* FormMain = nullptr;
 
@@ -405,7 +408,7 @@ void TFormMain::ChangeOption() {
     Midi().OutAllNoteOff(ch);
     FSoundingCh = -1;
     Midi().OutProgramChange(ch, SpnVoice->value() - 1);
-    Midi().OutRPN(ch, 0, 0, range);
+    Midi().OutRPN(ch, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
     Midi().OutBend(ch, 0);
     EditVoice->setText(VoiceName(SpnVoice->value() - 1));
     FMouse = false;
@@ -475,7 +478,7 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     Midi().OutBend(ch, bend);
     Y = std::clamp(Y, 0, H);
     const int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
-    Midi().OutCtrlChg(ch, 11, expression);
+    Midi().OutCtrlChg(ch, midi::CcExpression, expression);
     if (CBDraw->isChecked()) {
         DrawTrailDot(X, Y, H);
     }
@@ -492,9 +495,9 @@ void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers
 void TFormMain::DrawTrailDot(int X, int Y, int H) {
     Canvas& canvas = ImgBoard->GetCanvas();
     canvas.Pen.Style = Qt::SolidLine;
-    const int blue = Random(256);
-    const int green = Random(170);
-    const int red = Random(256);
+    const int blue = RandomBelow(256);
+    const int green = RandomBelow(170);
+    const int red = RandomBelow(256);
     canvas.Pen.Color = static_cast<TColor>(blue * 65536 + green * 256 + red);
     canvas.Pen.Width = 3;
     if (X > 0 && Y < H) {
@@ -563,3 +566,5 @@ void TFormMain::BtnBitmapClick(QObject*) {
     SaveBitmapFile(ImgBoard->Bitmap(), name);
     MessageBox::Show(QStringLiteral("Bitmap File:  ") + name + QStringLiteral("  was saved."));
 }
+
+} // namespace aerolyre

@@ -2,19 +2,22 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class ImageBoard;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+namespace aerolyre {
+
+class ImageBoard;
 class SpinEdit;
 class StatusBar;
 
@@ -111,3 +114,5 @@ private:
 
 /// The one main window.
 extern TFormMain* FormMain;
+
+} // namespace aerolyre

@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+namespace aerolyre {
+
 namespace {
 
 constexpr QRgb White = 0xFFFFFFFF;
@@ -296,3 +298,5 @@ TEST_F(RepaintBeforeSettingsTest, WithNoRangeYetTheRepaintDrawsNoLanes) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,7 +1,7 @@
 // The built-in synth never loses a note-off: while rendering stalls, a flood of bend and
 // expression updates (more than FluidSynth's own event queue holds) must not push out the
 // note-off that follows, nor any note-on/note-off pair in between.
-#include "platform/BuiltinSynth.h"
+#include "devices/synth/BuiltinSynth.h"
 #include "support/SynthRecorder.h"
 #include "support/ToneAnalysis.h"
 
@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace aerolyre {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -19,8 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // FluidSynth queues about 64 events per voice of polyphony (256): 16,384. Each bend or
 // expression update of a sounding note takes at least one, so this flood overflows it.
-constexpr int kFloodPairs = 20000;
-constexpr double kSilence = 1e-5;
+constexpr int FloodPairs = 20000;
+constexpr double SilenceLevel = 1e-5;
 
 std::unique_ptr<BuiltinSynth> OpenOffline() {
     BuiltinSynth::Config config;
@@ -49,7 +51,7 @@ TEST(BuiltinSynthFlood, NoteOffAfterAFloodWhileRenderingStallsEndsTheNote) {
     EXPECT_GT(ToneAnalysis::Rms(recorder.Render(0.3)), 0.005);
 
     // Rendering stalls (nothing renders) while the flood arrives.
-    for (int i = 0; i < kFloodPairs; ++i) {
+    for (int i = 0; i < FloodPairs; ++i) {
         ASSERT_EQ(synth->Send(Bend(i)), MMSYSERR_NOERROR);
         ASSERT_EQ(synth->Send(Expression(i)), MMSYSERR_NOERROR);
     }
@@ -57,7 +59,7 @@ TEST(BuiltinSynthFlood, NoteOffAfterAFloodWhileRenderingStallsEndsTheNote) {
     EXPECT_LE(synth->WaitingMessages(), 3u); // latest bend, latest expression, the note-off
 
     recorder.Render(3.0);
-    EXPECT_LT(ToneAnalysis::Peak(recorder.Render(0.3)), kSilence);
+    EXPECT_LT(ToneAnalysis::Peak(recorder.Render(0.3)), SilenceLevel);
 }
 
 TEST(BuiltinSynthFlood, EveryNotePairInsideAFloodEnds) {
@@ -66,7 +68,7 @@ TEST(BuiltinSynthFlood, EveryNotePairInsideAFloodEnds) {
     ASSERT_EQ(synth->Send(Bytes{0xC0, 79}), MMSYSERR_NOERROR);
     ASSERT_EQ(synth->Send(Bytes{0x90, 72, 127}), MMSYSERR_NOERROR);
     recorder.Render(0.2);
-    for (int i = 0; i < kFloodPairs; ++i) {
+    for (int i = 0; i < FloodPairs; ++i) {
         ASSERT_EQ(synth->Send(Bend(i)), MMSYSERR_NOERROR);
         ASSERT_EQ(synth->Send(Expression(i)), MMSYSERR_NOERROR);
         if (i % 500 == 0) {
@@ -79,7 +81,7 @@ TEST(BuiltinSynthFlood, EveryNotePairInsideAFloodEnds) {
     // Rendering resumes: the waiting messages go in over a few periods, then all is quiet.
     recorder.Render(4.0);
     EXPECT_EQ(synth->WaitingMessages(), 0u);
-    EXPECT_LT(ToneAnalysis::Peak(recorder.Render(0.3)), kSilence);
+    EXPECT_LT(ToneAnalysis::Peak(recorder.Render(0.3)), SilenceLevel);
 }
 
 TEST(BuiltinSynthFlood, TheLatestBendOfAFloodIsTheOneThatSounds) {
@@ -91,10 +93,10 @@ TEST(BuiltinSynthFlood, TheLatestBendOfAFloodIsTheOneThatSounds) {
         ASSERT_EQ(synth->Send(message), MMSYSERR_NOERROR);
     }
     recorder.Render(0.2);
-    for (int i = 0; i < kFloodPairs; ++i) {
+    for (int i = 0; i < FloodPairs; ++i) {
         ASSERT_EQ(synth->Send(Bend(i)), MMSYSERR_NOERROR);
     }
-    // The last bend of the flood: 8192 + (kFloodPairs - 1) % 4000 = 12191, i.e. +3999.
+    // The last bend of the flood: 8192 + (FloodPairs - 1) % 4000 = 12191, i.e. +3999.
     const std::span<const float> held = recorder.Render(1.5);
     const double hz = ToneAnalysis::Fundamental(held.subspan(held.size() / 5), synth->SampleRate());
     EXPECT_NEAR(ToneAnalysis::MidiNote(hz), 72 + 18 * 3999 / 8192.0, 0.03);
@@ -123,7 +125,7 @@ TEST(BuiltinSynthFlood, FluidSynthAloneLosesTheNoteOff) {
     fluid_synth_program_change(synth, 0, 79);
     fluid_synth_noteon(synth, 0, 72, 127);
     EXPECT_GT(ToneAnalysis::Rms(render(0.3)), 0.005);
-    for (int i = 0; i < kFloodPairs; ++i) {
+    for (int i = 0; i < FloodPairs; ++i) {
         fluid_synth_pitch_bend(synth, 0, 8192 + i % 4000);
         fluid_synth_cc(synth, 0, 11, 64 + i % 60);
     }
@@ -136,3 +138,5 @@ TEST(BuiltinSynthFlood, FluidSynthAloneLosesTheNoteOff) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,9 +1,9 @@
 // The built-in synth playing through JACK when a JACK server runs and no other audio output
 // does: it follows the server's sample rate, and what it plays is recorded from its port
 // with jack_rec and measured.
-#include "MidiOut.h"
-#include "platform/ProcessMessages.h"
-#include "platform/SystemMidiOutService.h"
+#include "app/ProcessMessages.h"
+#include "devices/SystemMidiOutService.h"
+#include "midi/MidiOut.h"
 #include "support/JackServer.h"
 #include "support/ScopedEnv.h"
 #include "support/ToneAnalysis.h"
@@ -18,6 +18,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace aerolyre {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 // A rate other than the synth's own 48 kHz: a synth that kept 48 kHz would sound 1.47
 // semitones sharp.
-constexpr std::uint32_t kServerRate = 44100;
+constexpr std::uint32_t ServerRate = 44100;
 
 TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
     std::string missing = JackServer::MissingTools();
@@ -43,7 +45,7 @@ TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
     const ScopedEnv pulse("PULSE_SERVER", "unix:" + (folder / "no-pulse").string());
     const ScopedEnv alsa("ALSA_CONFIG_PATH", (folder / "asound.conf").string());
 
-    JackServer server(kServerRate);
+    JackServer server(ServerRate);
     ASSERT_TRUE(server.Start()) << server.Log();
 
     SystemMidiOutService service;
@@ -60,7 +62,7 @@ TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
     midiOut.OutBend(0, 0);
     ASSERT_TRUE(synth->WaitUntilLoaded(60s));
     EXPECT_EQ(synth->AudioDriver(), "jack");
-    EXPECT_EQ(synth->SampleRate(), kServerRate);
+    EXPECT_EQ(synth->SampleRate(), ServerRate);
     midiOut.OutBend(0, 3369);
     midiOut.OutCtrlChg(0, 11, 127);
     midiOut.OutNoteOn(0, 72, 127);
@@ -75,10 +77,9 @@ TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
     midiOut.Close();
 
     const WavFile wav = ReadWav(recording.string());
-    EXPECT_EQ(wav.sampleRate, kServerRate);
-    ASSERT_GT(wav.samples.size(), static_cast<std::size_t>(kServerRate));
-    const std::span<const float> held =
-        std::span<const float>(wav.samples).subspan(kServerRate / 2);
+    EXPECT_EQ(wav.sampleRate, ServerRate);
+    ASSERT_GT(wav.samples.size(), static_cast<std::size_t>(ServerRate));
+    const std::span<const float> held = std::span<const float>(wav.samples).subspan(ServerRate / 2);
     EXPECT_GT(ToneAnalysis::Rms(held), 0.005);
     // Within 5 cents: the note's exact tuning is measured offline (BuiltinSynthPitchTest);
     // here the recording starts at a random point of the voice's vibrato.
@@ -88,3 +89,5 @@ TEST(BuiltinSynthJackAudio, PlaysThroughJackAtTheServersRate) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,10 +1,10 @@
 // The built-in synth with the real FluidSynth and the installed GM SoundFont, rendered
 // offline and driven through TMidiOut as the window drives it.
-#include "MidiOut.h"
-#include "platform/MidiCallbackWindow.h"
-#include "platform/PlatformLog.h"
-#include "platform/ProcessMessages.h"
-#include "platform/SystemMidiOutService.h"
+#include "app/PlatformLog.h"
+#include "app/ProcessMessages.h"
+#include "devices/MidiCallbackWindow.h"
+#include "devices/SystemMidiOutService.h"
+#include "midi/MidiOut.h"
 #include "support/OfflineOptions.h"
 #include "support/SynthRecorder.h"
 #include "support/ToneAnalysis.h"
@@ -20,16 +20,18 @@
 #include <ostream>
 #include <unistd.h>
 
+namespace aerolyre {
+
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kChannel = 0;
-constexpr int kBaseNote = 72;
-constexpr int kRange = 18;   // the window's range setting 36
-constexpr int kOcarina = 79; // voice 80
-constexpr double kToleranceSemitones = 0.03;
-constexpr double kSilence = 1e-5; // peak, about -100 dBFS
+constexpr int Channel = 0;
+constexpr int BaseNote = 72;
+constexpr int Range = 18;   // the window's range setting 36
+constexpr int Ocarina = 79; // voice 80
+constexpr double ToleranceSemitones = 0.03;
+constexpr double SilenceLevel = 1e-5; // peak, about -100 dBFS
 
 // The window's instrument: TMidiOut on the system service, the default device open (the
 // built-in synth, offline here), a callback window answering the done notice.
@@ -56,17 +58,17 @@ struct Instrument {
 
     // The settings sequence the window sends on every change.
     void SendSettings(int range) {
-        midiOut.OutAllNoteOff(kChannel);
-        midiOut.OutProgramChange(kChannel, kOcarina);
-        midiOut.OutRPN(kChannel, 0, 0, range);
-        midiOut.OutBend(kChannel, 0);
+        midiOut.OutAllNoteOff(Channel);
+        midiOut.OutProgramChange(Channel, Ocarina);
+        midiOut.OutRPN(Channel, 0, 0, range);
+        midiOut.OutBend(Channel, 0);
     }
 
     // A press on the board: bend and expression from the position, then the note.
     void Press(int bend, int expression) {
-        midiOut.OutBend(kChannel, bend);
-        midiOut.OutCtrlChg(kChannel, 11, expression);
-        midiOut.OutNoteOn(kChannel, kBaseNote, 127);
+        midiOut.OutBend(Channel, bend);
+        midiOut.OutCtrlChg(Channel, 11, expression);
+        midiOut.OutNoteOn(Channel, BaseNote, 127);
     }
 
     // Renders a held note and returns the note number it sounds at.
@@ -97,11 +99,11 @@ protected:
 TEST_P(BuiltinSynthPitchTest, NoteSoundsAtBaseNotePlusBendTimesRange) {
     const auto [bend, expected] = GetParam();
     Instrument& instrument = *SharedInstrument;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(bend, 127);
-    EXPECT_NEAR(instrument.SoundingNote(), expected, kToleranceSemitones)
+    EXPECT_NEAR(instrument.SoundingNote(), expected, ToleranceSemitones)
         << "bend " << bend << " with " << instrument.synth->SoundFont();
-    EXPECT_NEAR(expected, kBaseNote + bend / 8192.0 * kRange, 1e-4);
+    EXPECT_NEAR(expected, BaseNote + bend / 8192.0 * Range, 1e-4);
     instrument.Silence();
 }
 
@@ -125,12 +127,12 @@ TEST_F(BuiltinSynthTest, ExpressionZeroIsSilentAndLouderUpTo127) {
     Instrument& instrument = *Shared;
     double previous = -1.0;
     for (const int expression : {0, 32, 64, 96, 127}) {
-        instrument.SendSettings(kRange);
+        instrument.SendSettings(Range);
         instrument.Press(0, expression);
         instrument.recorder->Render(0.2);
         const double rms = ToneAnalysis::Rms(instrument.recorder->Render(0.5));
         if (expression == 0) {
-            EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.1)), kSilence);
+            EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.1)), SilenceLevel);
         } else {
             EXPECT_GT(rms, previous) << "expression " << expression;
         }
@@ -142,10 +144,10 @@ TEST_F(BuiltinSynthTest, ExpressionZeroIsSilentAndLouderUpTo127) {
 
 TEST_F(BuiltinSynthTest, ExpressionChangesTheHeldNote) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(0, 127);
     const double loud = ToneAnalysis::Rms(instrument.recorder->Render(0.5));
-    instrument.midiOut.OutCtrlChg(kChannel, 11, 40);
+    instrument.midiOut.OutCtrlChg(Channel, 11, 40);
     instrument.recorder->Render(0.1);
     const double soft = ToneAnalysis::Rms(instrument.recorder->Render(0.4));
     EXPECT_GT(loud, 0.01);
@@ -155,33 +157,33 @@ TEST_F(BuiltinSynthTest, ExpressionChangesTheHeldNote) {
 
 TEST_F(BuiltinSynthTest, AllNotesOffReleasesTheNote) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(0, 127);
     EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
-    instrument.midiOut.OutAllNoteOff(kChannel);
+    instrument.midiOut.OutAllNoteOff(Channel);
     instrument.recorder->Render(0.1);
     EXPECT_EQ(instrument.synth->SoundingVoices(), 1); // releasing
     instrument.recorder->Render(3.0);
     EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
-    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), SilenceLevel);
 }
 
 TEST_F(BuiltinSynthTest, NoteOffReleasesTheNote) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(0, 127);
     EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
-    instrument.midiOut.OutNoteOff(kChannel, kBaseNote, 0);
+    instrument.midiOut.OutNoteOff(Channel, BaseNote, 0);
     instrument.recorder->Render(3.0);
     EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
-    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), SilenceLevel);
 }
 
 TEST_F(BuiltinSynthTest, ResetSilencesAtOnce) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(0, 127);
-    instrument.midiOut.OutNoteOn(kChannel, 60, 127);
+    instrument.midiOut.OutNoteOn(Channel, 60, 127);
     instrument.midiOut.OutNoteOn(5, 40, 127);
     EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
     EXPECT_GE(instrument.synth->SoundingVoices(), 3);
@@ -189,18 +191,18 @@ TEST_F(BuiltinSynthTest, ResetSilencesAtOnce) {
     instrument.recorder->Render(0.01); // the next periods take the reset
     EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
     instrument.recorder->Render(1.5); // the reverb dies away
-    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), kSilence);
+    EXPECT_LT(ToneAnalysis::Peak(instrument.recorder->Render(0.3)), SilenceLevel);
 }
 
 // TMidiOut's controller reset sends all-sound-off, reset-all-controllers, all-notes-off:
 // the notes stop and stay stopped.
 TEST_F(BuiltinSynthTest, ControllerResetStopsTheNotes) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     instrument.Press(0, 127);
-    instrument.midiOut.OutNoteOn(kChannel, 60, 127);
+    instrument.midiOut.OutNoteOn(Channel, 60, 127);
     EXPECT_GT(ToneAnalysis::Rms(instrument.recorder->Render(0.5)), 0.01);
-    instrument.midiOut.OutResetCtrlPort(kChannel, 0);
+    instrument.midiOut.OutResetCtrlPort(Channel, 0);
     instrument.recorder->Render(0.01);
     EXPECT_EQ(instrument.synth->SoundingVoices(), 0);
 }
@@ -228,11 +230,11 @@ std::unique_ptr<Instrument> BuiltinSynthResetTest::Shared;
 // semitones up; a reset for another device number changes nothing.
 TEST_P(BuiltinSynthResetTest, ResetsTheBendSensitivity) {
     Instrument& instrument = *Shared;
-    instrument.SendSettings(kRange);
+    instrument.SendSettings(Range);
     GetParam().send(instrument.midiOut); // returns once the done notice has come
-    instrument.midiOut.OutProgramChange(kChannel, kOcarina);
+    instrument.midiOut.OutProgramChange(Channel, Ocarina);
     instrument.Press(8191, 127);
-    EXPECT_NEAR(instrument.SoundingNote(), GetParam().expectedNote, kToleranceSemitones);
+    EXPECT_NEAR(instrument.SoundingNote(), GetParam().expectedNote, ToleranceSemitones);
     instrument.Silence();
 }
 
@@ -287,7 +289,9 @@ TEST(BuiltinSynthLoading, MessagesBeforeTheSoundFontIsLoadedTakeEffect) {
     const double hz =
         ToneAnalysis::Fundamental(std::span<const float>(sentEarly).subspan(sentEarly.size() / 4),
                                   BuiltinSynth::Config{}.sampleRate);
-    EXPECT_NEAR(ToneAnalysis::MidiNote(hz), 79.4026, kToleranceSemitones);
+    EXPECT_NEAR(ToneAnalysis::MidiNote(hz), 79.4026, ToleranceSemitones);
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,13 +1,15 @@
 // Canvas::Rectangle against a pixel-by-pixel reading of its contract: columns x1..x2-1 and
 // rows y1..y2-1, an outer ring Pen.Width wide in the pen colour (none for NoPen), the rest in
 // the brush colour, nothing outside the box or the bitmap touched.
-#include "platform/Canvas.h"
+#include "ui/Canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+
+namespace aerolyre {
 
 namespace {
 
@@ -88,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 } // namespace
+
+} // namespace aerolyre

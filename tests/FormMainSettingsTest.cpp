@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace aerolyre {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -443,3 +445,5 @@ TEST_F(FormMainSettingsTest, TheVoiceTableHoldsTheGeneralMidiNamesInOrder) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,6 +1,6 @@
 // FrameUpdates: changes repaint the screen at the next turn of the event loop and then at
 // most once per frame, with every area asked for, never once per change.
-#include "platform/FrameUpdates.h"
+#include "ui/FrameUpdates.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -94,3 +96,5 @@ TEST_F(FrameUpdatesTest, NothingAskedNothingPainted) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,11 +1,13 @@
 // The board's bitmap under resizing: pixels are kept from the top-left corner, pixels that
 // are new are white, and a board without a bitmap gets a white one.
-#include "platform/ImageBoard.h"
-#include "platform/Color.h"
+#include "ui/ImageBoard.h"
+#include "ui/Color.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+namespace aerolyre {
 
 namespace {
 
@@ -73,3 +75,5 @@ TEST(ImageBoardBitmap, ABoardWithoutBitmapGetsAWhiteOne) {
 }
 
 } // namespace
+
+} // namespace aerolyre

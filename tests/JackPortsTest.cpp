@@ -1,11 +1,11 @@
 // The system service's JACK MIDI ports with a real JACK server (dummy driver) and
 // jack_midi_dump as the peer: the device list, the exact bytes in order, the done notice of
 // long messages, and what happens when the peer or the server goes away.
-#include "MidiOut.h"
-#include "platform/MidiCallbackWindow.h"
-#include "platform/PlatformLog.h"
-#include "platform/ProcessMessages.h"
-#include "platform/SystemMidiOutService.h"
+#include "app/PlatformLog.h"
+#include "app/ProcessMessages.h"
+#include "devices/MidiCallbackWindow.h"
+#include "devices/SystemMidiOutService.h"
+#include "midi/MidiOut.h"
 #include "support/JackServer.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+namespace aerolyre {
+
 namespace {
 
 using namespace std::chrono_literals;
 using Messages = std::vector<std::string>;
 
-constexpr auto kArrival = 5s;
+constexpr auto Arrival = 5s;
 
 // The window's use of TMidiOut on the system service, with a callback window.
 struct Player {
@@ -99,7 +101,7 @@ TEST_F(JackPortsTest, DeviceListShowsThePeersPortCutTo31Characters) {
     // The names still tell which port is which: the long one opens its own port.
     EXPECT_TRUE(player.Choose(cut)) << player.midiOut.ErrMsg;
     player.midiOut.OutNoteOn(0, 72, 127);
-    EXPECT_TRUE(longName.WaitForMessages(1, kArrival));
+    EXPECT_TRUE(longName.WaitForMessages(1, Arrival));
     EXPECT_TRUE(shortName.Messages().empty());
 }
 
@@ -153,7 +155,7 @@ TEST_F(JackPortsTest, TheExactBytesArriveInOrder) {
     for (const std::string& message : ResetMessages()) {
         expected.push_back(message);
     }
-    EXPECT_TRUE(dump.WaitForMessages(expected.size(), kArrival));
+    EXPECT_TRUE(dump.WaitForMessages(expected.size(), Arrival));
     EXPECT_EQ(dump.Messages(), expected);
 }
 
@@ -170,7 +172,7 @@ TEST_F(JackPortsTest, CloseEndsTheNotesThatSound) {
     for (const std::string& message : ResetMessages()) {
         expected.push_back(message);
     }
-    EXPECT_TRUE(dump.WaitForMessages(expected.size(), kArrival));
+    EXPECT_TRUE(dump.WaitForMessages(expected.size(), Arrival));
     EXPECT_EQ(dump.Messages(), expected);
 }
 
@@ -180,7 +182,7 @@ TEST_F(JackPortsTest, PeerThatDisappearsMidNoteFailsLaterMessagesAndChoosingAgai
     Player player;
     ASSERT_TRUE(player.Choose(dump->PortName())) << player.midiOut.ErrMsg;
     EXPECT_TRUE(player.midiOut.OutShortMsgE(0x90, 72, 127));
-    ASSERT_TRUE(dump->WaitForMessages(1, kArrival));
+    ASSERT_TRUE(dump->WaitForMessages(1, Arrival));
     dump.reset(); // the peer goes away in the middle of the note
 
     ASSERT_TRUE(SendingFailsSoon(player.midiOut));
@@ -196,7 +198,7 @@ TEST_F(JackPortsTest, PeerThatDisappearsMidNoteFailsLaterMessagesAndChoosingAgai
     ASSERT_TRUE(again.Start());
     ASSERT_TRUE(player.Choose(again.PortName())) << player.midiOut.ErrMsg;
     EXPECT_TRUE(player.midiOut.OutShortMsgE(0x90, 60, 100));
-    EXPECT_TRUE(again.WaitForMessages(1, kArrival));
+    EXPECT_TRUE(again.WaitForMessages(1, Arrival));
     EXPECT_EQ(again.Messages().front(), "90 3C 64");
 }
 
@@ -206,7 +208,7 @@ TEST_F(JackPortsTest, ServerStoppedMidPlayFailsLaterMessagesAndChoosingAgainReco
     Player player;
     ASSERT_TRUE(player.Choose(dump->PortName())) << player.midiOut.ErrMsg;
     player.midiOut.OutNoteOn(0, 72, 127);
-    ASSERT_TRUE(dump->WaitForMessages(1, kArrival));
+    ASSERT_TRUE(dump->WaitForMessages(1, Arrival));
 
     FServer.Stop();
     dump.reset();
@@ -226,7 +228,7 @@ TEST_F(JackPortsTest, ServerStoppedMidPlayFailsLaterMessagesAndChoosingAgainReco
     ASSERT_TRUE(again.Start());
     ASSERT_TRUE(player.Choose(again.PortName())) << player.midiOut.ErrMsg;
     player.midiOut.OutNoteOn(0, 72, 127);
-    EXPECT_TRUE(again.WaitForMessages(1, kArrival));
+    EXPECT_TRUE(again.WaitForMessages(1, Arrival));
     EXPECT_EQ(again.Messages().front(), "90 48 7F");
 }
 
@@ -249,3 +251,5 @@ TEST_F(JackPortsTest, OpeningAPortThatHasGoneFails) {
 }
 
 } // namespace
+
+} // namespace aerolyre

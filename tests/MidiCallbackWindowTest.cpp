@@ -1,9 +1,9 @@
 // The done notice of long messages: posted to the window named by a handle, handled on the
 // GUI thread through the event loop, and ignored for handles of no live window.
-#include "platform/MidiCallbackWindow.h"
-#include "MidiOut.h"
-#include "platform/ProcessMessages.h"
-#include "platform/SystemMidiOutService.h"
+#include "devices/MidiCallbackWindow.h"
+#include "app/ProcessMessages.h"
+#include "devices/SystemMidiOutService.h"
+#include "midi/MidiOut.h"
 #include "support/OfflineOptions.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+
+namespace aerolyre {
 
 namespace {
 
@@ -103,3 +105,5 @@ TEST(MidiCallbackWindow, ClosedCallbackWindowMeansNoNotice) {
 }
 
 } // namespace
+
+} // namespace aerolyre

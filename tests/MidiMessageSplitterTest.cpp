@@ -1,8 +1,10 @@
-#include "platform/MidiMessageSplitter.h"
+#include "midi/MidiMessageSplitter.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -74,3 +76,5 @@ TEST(ShortMessageLength, GivesEachKindsLength) {
 }
 
 } // namespace
+
+} // namespace aerolyre

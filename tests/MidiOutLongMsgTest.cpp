@@ -1,15 +1,17 @@
 // TMidiOut's system-exclusive side: the resets, the done handshake and every way out.
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+namespace aerolyre {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uintptr_t kWindow = 0x5150;
+constexpr std::uintptr_t Window = 0x5150;
 
 class TestMidiOut : public TMidiOut {
 public:
@@ -25,10 +27,10 @@ protected:
     LongMsgTest() {
         svc.DeviceNames = {"Synth A", "Port B"};
         svc.OnLongMsgDone = [this](std::uintptr_t window) {
-            EXPECT_EQ(window, kWindow);
+            EXPECT_EQ(window, Window);
             posted = true;
         };
-        out.CallBackWindowHandle = kWindow;
+        out.CallBackWindowHandle = Window;
     }
 
     void ProcessMessages() {
@@ -110,7 +112,7 @@ TEST_F(LongMsgTest, WithoutCallbackWindow) {
                                "あります。");
     }
     // A port opened without a callback window would never hear that it is done.
-    out.CallBackWindowHandle = kWindow;
+    out.CallBackWindowHandle = Window;
     EXPECT_THROW(out.OutSysEx(msg.data(), 2), EMidiOut);
     EXPECT_TRUE(LongMsgs(0).empty());
     EXPECT_EQ(svc.PreparedHeaders, 0);
@@ -200,3 +202,5 @@ TEST_F(LongMsgTest, SecondLongMessageDuringTheWaitIsRefused) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -2,7 +2,7 @@
 // the results, exception types, status tables, log and the service's records compared after
 // every step. A failing stream names its seed; AEROLYRE_MODEL_SEED=<seed> replays that stream
 // alone, AEROLYRE_MODEL_STREAMS=<n> runs n streams per profile instead of the usual few.
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/ChoiceSource.h"
 #include "support/MidiOutModelRunner.h"
 #include "support/RecordingMidiOutService.h"
@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace aerolyre {
+
 namespace {
 
 using Profile = MidiOutModelRunner::Profile;
 
-constexpr int kSteps = 400;
+constexpr int Steps = 400;
 
 int EnvNumber(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -54,7 +56,7 @@ void RunStreams(Profile profile, std::uint32_t base, int count) {
     for (const std::uint32_t seed : Seeds(base, count)) {
         RandomChoices choices(seed);
         MidiOutModelRunner runner(choices, profile);
-        const std::string failure = runner.Run(kSteps);
+        const std::string failure = runner.Run(Steps);
         if (!failure.empty()) {
             ADD_FAILURE() << "seed " << seed << " disagrees; replay it with\n"
                           << "  AEROLYRE_MODEL_SEED=" << seed
@@ -90,7 +92,7 @@ TEST(MidiOutModel, StreamsReachEveryOperationAndOutcome) {
         for (std::uint32_t seed = 1; seed <= 8; ++seed) {
             RandomChoices choices(seed);
             MidiOutModelRunner runner(choices, profile);
-            ASSERT_EQ(runner.Run(kSteps), "") << "seed " << seed;
+            ASSERT_EQ(runner.Run(Steps), "") << "seed " << seed;
             for (const auto& [key, count] : runner.Seen()) {
                 seen[key] += count;
             }
@@ -178,7 +180,7 @@ TEST(MidiOutModel, ComparisonNoticesEveryKindOfDifference) {
                 c.tamper(m, s);
             }
         };
-        const std::string failure = runner.Run(kSteps);
+        const std::string failure = runner.Run(Steps);
         EXPECT_NE(failure.find(c.reported), std::string::npos)
             << c.name << ": reported " << (failure.empty() ? "nothing" : failure);
     }
@@ -209,3 +211,5 @@ TEST(LongMessageWait, LongestTimeoutWaitsForTheNotice) {
 }
 
 } // namespace
+
+} // namespace aerolyre

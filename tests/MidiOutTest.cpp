@@ -1,12 +1,14 @@
 // TMidiOut's ports, channel messages, status tables, muting and log, against the recording
 // service.
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+
+namespace aerolyre {
 
 namespace {
 
@@ -368,3 +370,5 @@ TEST_F(MidiOutTest, HandlesReadAndWrittenAsSigned32Bits) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,6 +1,7 @@
 // The playing surface: press, drag and release on the board, the trail dots, the status
 // line, and that no note is left sounding.
-#include "platform/Random.h"
+#include "app/Random.h"
+#include "midi/SoundingNotes.h"
 #include "support/FormFixture.h"
 
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <map>
 #include <random>
 #include <set>
+
+namespace aerolyre {
 
 namespace {
 
@@ -330,36 +333,13 @@ TEST_F(PlayingSurfaceTest, ADotRepaintsOnlyItsOwnPixels) {
         << "x" << recorder.painted.boundingRect().height();
 }
 
-// Follows the messages sent and tells which notes still sound on which channel.
-std::map<int, std::set<int>> SoundingNotes(const RecordingMidiOutService& service) {
-    std::map<int, std::set<int>> sounding;
-    for (const auto& [handle, msg] : service.Sent) {
-        const int status = msg & 0xFF;
-        const int data1 = (msg >> 8) & 0xFF;
-        const int data2 = (msg >> 16) & 0xFF;
-        const int channel = status & 0x0F;
-        switch (status & 0xF0) {
-        case 0x90:
-            if (data2 > 0) {
-                sounding[channel].insert(data1);
-            } else {
-                sounding[channel].erase(data1);
-            }
-            break;
-        case 0x80:
-            sounding[channel].erase(data1);
-            break;
-        case 0xB0:
-            if (data1 == 0x7B) {
-                sounding[channel].clear();
-            }
-            break;
-        default:
-            break;
-        }
+// The notes that the messages sent leave sounding, whatever handle they went to.
+std::vector<SoundingNotes::Note> NotesLeftSounding(const RecordingMidiOutService& service) {
+    SoundingNotes notes;
+    for (const auto& sent : service.Sent) {
+        notes.Track(midi::ShortMessageView::FromPacked(sent.second));
     }
-    std::erase_if(sounding, [](const auto& entry) { return entry.second.empty(); });
-    return sounding;
+    return notes.Notes();
 }
 
 TEST_F(PlayingSurfaceTest, NoNoteHangsOverRandomPlayAndSettingsChanges) {
@@ -439,14 +419,14 @@ TEST_F(PlayingSurfaceTest, NoNoteHangsOverRandomPlayAndSettingsChanges) {
             }
             // Once the user holds no button, nothing may sound.
             if (held.empty()) {
-                ASSERT_TRUE(SoundingNotes(Service).empty()) << "after step " << step;
+                ASSERT_TRUE(NotesLeftSounding(Service).empty()) << "after step " << step;
             }
         }
         for (const Qt::MouseButton button : held) {
             Release(last.x(), last.y(), button);
         }
         Form->EditVoice->setFocus();
-        EXPECT_TRUE(SoundingNotes(Service).empty());
+        EXPECT_TRUE(NotesLeftSounding(Service).empty());
         EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0].text.toStdString());
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -454,3 +434,5 @@ TEST_F(PlayingSurfaceTest, NoNoteHangsOverRandomPlayAndSettingsChanges) {
 }
 
 } // namespace
+
+} // namespace aerolyre

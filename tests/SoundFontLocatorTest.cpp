@@ -1,4 +1,4 @@
-#include "platform/SoundFontLocator.h"
+#include "devices/synth/SoundFontLocator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+
+namespace aerolyre {
 
 namespace {
 
@@ -72,3 +74,5 @@ TEST(SoundFontLocator, FindsTheInstalledGeneralMidiSoundFont) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -1,8 +1,10 @@
-#include "platform/SoundingNotes.h"
+#include "midi/SoundingNotes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -63,3 +65,5 @@ TEST(SoundingNotes, OtherMessagesChangeNothing) {
 }
 
 } // namespace
+
+} // namespace aerolyre

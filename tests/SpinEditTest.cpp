@@ -1,6 +1,6 @@
 // The spin edit: reading, setting, stepping, the focus correction and what typing accepts.
-#include "platform/SpinEdit.h"
-#include "platform/MessageBox.h"
+#include "ui/SpinEdit.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -242,3 +244,5 @@ TEST_F(SpinEditTest, AnExceptionFromAChangeTheUserMadeIsShownAndTheBoxGoesOn) {
 }
 
 } // namespace
+
+} // namespace aerolyre

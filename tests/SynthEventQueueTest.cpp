@@ -1,9 +1,11 @@
-#include "platform/SynthEventQueue.h"
+#include "devices/synth/SynthEventQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace aerolyre {
 
 namespace {
 
@@ -160,3 +162,5 @@ TEST(SynthEventQueue, PopTakesAtMostTheAskedNumberOldestFirst) {
 }
 
 } // namespace
+
+} // namespace aerolyre

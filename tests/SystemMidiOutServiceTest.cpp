@@ -1,14 +1,16 @@
 // The system service's own rules, on the built-in synth rendered offline: handles, message
 // checks, header flags, the reset and the names of devices.
-#include "platform/SystemMidiOutService.h"
-#include "platform/AlsaMidiPorts.h"
-#include "platform/PlatformLog.h"
+#include "devices/SystemMidiOutService.h"
+#include "app/PlatformLog.h"
+#include "devices/alsa/AlsaMidiPorts.h"
 #include "support/OfflineOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <unistd.h>
+
+namespace aerolyre {
 
 namespace {
 
@@ -121,13 +123,16 @@ TEST(AlsaMidiPorts, WithoutASequencerThereAreNoPortsAndNoNoise) {
     if (access("/dev/snd/seq", F_OK) == 0) {
         GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
     }
-    EXPECT_TRUE(AlsaMidiPorts::List().empty());
+    AlsaMidiPorts alsa;
+    alsa.PrepareLibrary();
+    EXPECT_TRUE(alsa.List().empty());
     std::unique_ptr<MidiOutDevice> device;
-    EXPECT_EQ(AlsaMidiPorts::Open("Midi Through:Midi Through Port-0 14:0", device),
-              MIDIERR_NODEVICE);
+    EXPECT_EQ(alsa.Open("Midi Through:Midi Through Port-0 14:0", device), MIDIERR_NODEVICE);
     EXPECT_EQ(device, nullptr);
     EXPECT_FALSE(PlatformLog::Contains("ALSA lib"));
     EXPECT_FALSE(PlatformLog::Contains("MidiOutAlsa"));
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -9,10 +9,10 @@
 //   AEROLYRE_WINDOW_ACTIONS=n  actions per sequence
 //   AEROLYRE_WINDOW_TRACE=1    prints every action as it happens
 #include "FormMainU.h"
-#include "platform/ImageBoard.h"
-#include "platform/MessageBox.h"
-#include "platform/SpinEdit.h"
-#include "platform/StatusBar.h"
+#include "ui/ImageBoard.h"
+#include "ui/MessageBox.h"
+#include "ui/SpinEdit.h"
+#include "ui/StatusBar.h"
 #include "support/NoteTrackingMidiOutService.h"
 #include "support/UserMouse.h"
 
@@ -45,6 +45,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace aerolyre {
 
 // The sanitizer build runs fewer actions: the same paths, at several times the cost.
 #ifndef AEROLYRE_WINDOW_RANDOM_ACTIONS
@@ -1171,3 +1173,5 @@ TEST(WindowRandomTest, RandomUseShowsEveryErrorGoesOnAndLeavesNoNoteSounding) {
 }
 
 } // namespace
+
+} // namespace aerolyre

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+namespace aerolyre {
+
 class ChoiceSource {
 public:
     virtual ~ChoiceSource() = default;
@@ -55,3 +57,5 @@ private:
     std::size_t FSize;
     std::size_t FPos = 0;
 };
+
+} // namespace aerolyre

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "FormMainU.h"
-#include "platform/ImageBoard.h"
-#include "platform/MessageBox.h"
-#include "platform/SpinEdit.h"
-#include "platform/StatusBar.h"
 #include "support/RecordingMidiOutService.h"
+#include "ui/ImageBoard.h"
+#include "ui/MessageBox.h"
+#include "ui/SpinEdit.h"
+#include "ui/StatusBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace aerolyre {
 
 class FormFixture : public ::testing::Test {
 protected:
@@ -112,3 +114,5 @@ protected:
     std::unique_ptr<TFormMain> Form;
     std::vector<Box> Boxes;
 };
+
+} // namespace aerolyre

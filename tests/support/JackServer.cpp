@@ -1,6 +1,6 @@
 #include "support/JackServer.h"
 
-#include "platform/JackMidiPorts.h"
+#include "devices/jack/JackMidiPorts.h"
 
 #include <QStandardPaths>
 
@@ -14,15 +14,17 @@
 #include <thread>
 #include <unistd.h>
 
+namespace aerolyre {
+
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartTimeout = 10s;
-constexpr auto kStopTimeout = 10s;
+constexpr auto StartTimeout = 10s;
+constexpr auto StopTimeout = 10s;
 
-constexpr int kNamePool = 8; // JACK's table holds 8 servers
-constexpr auto kPollInterval = 20ms;
+constexpr int NamePool = 8; // JACK's table holds 8 servers
+constexpr auto PollInterval = 20ms;
 
 // The children end with the test process, even when it is killed: a server that gets to
 // stop by itself cleans up its entry in JACK's table of servers.
@@ -39,7 +41,7 @@ void EndProcess(QProcess& process, int signal = SIGTERM) {
         process.terminate();
     }
     if (!process.waitForFinished(static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(kStopTimeout).count()))) {
+            std::chrono::duration_cast<std::chrono::milliseconds>(StopTimeout).count()))) {
         // A last resort: the server's entry in JACK's table stays behind.
         process.kill();
         process.waitForFinished(-1);
@@ -70,7 +72,7 @@ std::string MessageOfLine(const std::string& line) {
 } // namespace
 
 JackServer::JackServer(std::uint32_t sampleRate) : FSampleRate(sampleRate) {
-    JackMidiPorts::PrepareLibrary();
+    JackMidiPorts().PrepareLibrary();
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     EndWithParent(FProcess);
 }
@@ -100,7 +102,7 @@ bool JackServer::Start() {
     if (!FName.empty()) {
         names.push_back(FName);
     }
-    for (int i = 0; i < kNamePool; ++i) {
+    for (int i = 0; i < NamePool; ++i) {
         names.push_back("aerolyre-test-" + std::to_string(i));
     }
     for (const std::string& name : names) {
@@ -115,7 +117,7 @@ bool JackServer::StartAs(const std::string& name) {
     if (setenv("JACK_DEFAULT_SERVER", name.c_str(), 1) != 0) {
         throw std::runtime_error("cannot set JACK_DEFAULT_SERVER");
     }
-    if (JackMidiPorts::ServerSampleRate() != 0) {
+    if (JackMidiPorts().AudioServerSampleRate() != 0) {
         return false; // another run's server has this name
     }
     FName = name;
@@ -129,12 +131,12 @@ bool JackServer::StartAs(const std::string& name) {
         FLog += "cannot start jackd\n";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
     while (std::chrono::steady_clock::now() < deadline && FProcess.state() == QProcess::Running) {
-        if (JackMidiPorts::ServerSampleRate() != 0) {
+        if (JackMidiPorts().AudioServerSampleRate() != 0) {
             return true;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(PollInterval);
     }
     Stop();
     return false;
@@ -169,16 +171,16 @@ bool MidiDump::Start() {
     if (!FProcess.waitForStarted()) {
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::string> ports = JackMidiPorts::List();
+        const std::vector<std::string> ports = JackMidiPorts().List();
         if (std::find(ports.begin(), ports.end(), PortName()) != ports.end()) {
             return true;
         }
         if (FProcess.state() == QProcess::NotRunning) {
             break;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(PollInterval);
     }
     return false;
 }
@@ -221,3 +223,5 @@ bool MidiDump::WaitForMessages(std::size_t count, std::chrono::milliseconds time
         FProcess.waitForReadyRead(20);
     }
 }
+
+} // namespace aerolyre

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace aerolyre {
+
 class JackServer {
 public:
     /// Starts nothing yet.
@@ -78,3 +80,5 @@ private:
     std::string FPending;
     std::vector<std::string> FMessages;
 };
+
+} // namespace aerolyre

@@ -6,9 +6,11 @@
 #include <type_traits>
 #include <vector>
 
+namespace aerolyre {
+
 namespace {
 
-constexpr int kPorts = TMidiOut::PortCount;
+constexpr int Ports = TMidiOut::PortCount;
 
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -124,7 +126,7 @@ std::string CompareResults(const Op& op, const Expect& real, const Expect& model
 std::string CompareObject(const ProbedMidiOut& m, const MidiOutModel& e) {
     std::string diff = Differs("IsOutDevOpen", m.IsOutDevOpen(), e.FIsOutDevOpen);
     if (diff.empty() && m.hMIDIOUT2 != e.hMIDIOUT2) {
-        for (int port = 0; port < kPorts && diff.empty(); ++port) {
+        for (int port = 0; port < Ports && diff.empty(); ++port) {
             diff = Differs("hMIDIOUT2[" + std::to_string(port) + "]", m.hMIDIOUT2[port],
                            e.hMIDIOUT2[port]);
         }
@@ -197,3 +199,5 @@ std::string CompareService(const RecordingMidiOutService& s, const RecordingServ
     }
     return Differs("service device count", s.Devices.size(), e.Devices.size());
 }
+
+} // namespace aerolyre

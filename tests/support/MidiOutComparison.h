@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace aerolyre {
+
 std::string ShowExpect(const Expect& e);
 /// The result and exception type; for a refusing service, the exception's text too.
 std::string CompareResults(const Op& op, const Expect& real, const Expect& model);
@@ -18,3 +20,5 @@ std::string CompareResults(const Op& op, const Expect& real, const Expect& model
 std::string CompareObject(const ProbedMidiOut& real, const MidiOutModel& model);
 /// The calls made, the messages sent per handle and in order, and the prepared headers.
 std::string CompareService(const RecordingMidiOutService& real, const RecordingServiceModel& model);
+
+} // namespace aerolyre

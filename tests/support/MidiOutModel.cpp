@@ -2,10 +2,12 @@
 
 #include <climits>
 
+namespace aerolyre {
+
 namespace {
 
-constexpr int kPorts = TMidiOut::PortCount;
-constexpr int kChannels = TMidiOut::ChannelCount;
+constexpr int Ports = TMidiOut::PortCount;
+constexpr int Channels = TMidiOut::ChannelCount;
 
 std::string PadLeft(std::string text, std::size_t width) {
     if (text.size() < width) {
@@ -85,7 +87,7 @@ template <typename Body> Expect MidiOutModel::Run(Body body) {
 }
 
 void MidiOutModel::CheckPort(long long port) {
-    if (port < 0 || port >= kPorts) {
+    if (port < 0 || port >= Ports) {
         throw Raised{Outcome::OutOfRange, {}};
     }
 }
@@ -132,7 +134,7 @@ void MidiOutModel::Create() {
 }
 
 void MidiOutModel::Destroy() {
-    for (int port = 0; port < kPorts; ++port) {
+    for (int port = 0; port < Ports; ++port) {
         ClosePortBody(port);
     }
 }
@@ -208,7 +210,7 @@ Expect MidiOutModel::Close() {
 }
 
 Expect MidiOutModel::CloseAll() {
-    for (int port = 0; port < kPorts; ++port) {
+    for (int port = 0; port < Ports; ++port) {
         if (hMIDIOUT2[port] != 0) {
             ClosePortBody(port);
         }
@@ -297,7 +299,7 @@ Expect MidiOutModel::OutShortMsgEPORT(std::uint8_t status, std::uint8_t dat1, st
 
 Expect MidiOutModel::OutShortMsgAllPort(std::uint8_t status, std::uint8_t dat1, std::uint8_t dat2) {
     try {
-        for (int port = 0; port < kPorts; ++port) {
+        for (int port = 0; port < Ports; ++port) {
             if (hMIDIOUT2[port] != 0) {
                 SendShort(TMidiShortMsg{status, dat1, dat2, 0}, port);
             }
@@ -404,16 +406,16 @@ Expect MidiOutModel::OutResetCtrlPort(int ch, int port) {
 }
 
 Expect MidiOutModel::Panic() {
-    for (int port = 0; port < kPorts; ++port) {
+    for (int port = 0; port < Ports; ++port) {
         if (hMIDIOUT2[port] == 0) {
             continue;
         }
-        for (int ch = 0; ch < kChannels; ++ch) {
+        for (int ch = 0; ch < Channels; ++ch) {
             SendShort(TMidiShortMsg{static_cast<std::uint8_t>(0xB0 + ch), 123, 0, 0}, port);
         }
     }
-    for (int port = 0; port < kPorts; ++port) {
-        for (int ch = 0; ch < kChannels; ++ch) {
+    for (int port = 0; port < Ports; ++port) {
+        for (int ch = 0; ch < Channels; ++ch) {
             NoteStatus[port][ch] = {};
             CCStatus[port][ch] = {};
             CCStatus[port][ch][7] = 100;
@@ -516,3 +518,5 @@ Expect MidiOutModel::MMDoneReceived() {
     LongMsgDone = true;
     return Expect{};
 }
+
+} // namespace aerolyre

@@ -3,13 +3,15 @@
 // recording service. It throws nothing; every operation returns the outcome it expects.
 #pragma once
 
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/RecordingServiceModel.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace aerolyre {
 
 /// How an operation ends: it returns, or it raises one of these exception types.
 enum class Outcome {
@@ -128,3 +130,5 @@ private:
 
     RecordingServiceModel& FService;
 };
+
+} // namespace aerolyre

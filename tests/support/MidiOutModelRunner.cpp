@@ -3,6 +3,10 @@
 #include "support/MidiOutComparison.h"
 
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace aerolyre {
 
 namespace {
 
@@ -22,6 +26,189 @@ TMidiShortMsg MessageOf(const Op& op) {
 
 std::uint8_t ByteArg(const Op& op, int i) {
     return static_cast<std::uint8_t>(op.arg[i]);
+}
+
+// What a call gave back, as the runner compares it: the model already answers with an Expect.
+template <typename Call> Expect ExpectOf(Call&& call) {
+    using Result = std::invoke_result_t<Call&>;
+    if constexpr (std::is_void_v<Result>) {
+        call();
+        return {};
+    } else if constexpr (std::is_same_v<Result, Expect>) {
+        return call();
+    } else if constexpr (std::is_same_v<Result, std::string>) {
+        return TextResult(call());
+    } else {
+        static_assert(std::is_integral_v<Result>, "a call returns void, Expect, text or a number");
+        return Returned(call());
+    }
+}
+
+// The model runs long messages in two halves around the wait (BeginModelLong), so only the
+// real object sends them in one call.
+template <typename Target>
+concept SendsLongMessages = requires(Target& m, const std::uint8_t* data) {
+    m.OutLongMsgPORT(data, 0, 0);
+    m.OutLongMsg(data, 0);
+    m.OutSysExPORT(data, 0, 0);
+    m.OutSysEx(data, 0);
+    m.OutGMReset();
+    m.OutGSReset(0);
+    m.OutXGReset(0);
+};
+
+Expect NoModel() {
+    return Expect{Outcome::OtherException, 0, "no model for this operation"};
+}
+
+// One operation on TMidiOut or on its model, and on the service (or its model) beneath; one
+// switch for both so that the two sides cannot drift apart in how they read an Op.
+template <typename Target, typename Service, typename Recreate>
+Expect Dispatch(Target& m, Service& service, const Op& op, Recreate&& recreate) {
+    const int* a = op.arg;
+    const std::uint8_t* data = op.nullData ? nullptr : op.bytes.data();
+    switch (op.kind) {
+    case OpKind::DeviceCount:
+        return ExpectOf([&] { return m.DeviceCount(); });
+    case OpKind::GetDeviceName:
+        return ExpectOf([&] { return m.GetDeviceName(a[0]); });
+    case OpKind::GetDviceList:
+        return ExpectOf([&] { return m.GetDviceList(); });
+    case OpKind::OpenPort:
+        return ExpectOf([&] { return m.OpenPort(a[0], a[1]); });
+    case OpKind::Open:
+        return ExpectOf([&] { return m.Open(a[0]); });
+    case OpKind::ClosePort:
+        return ExpectOf([&] { return m.ClosePort(a[0]); });
+    case OpKind::Close:
+        return ExpectOf([&] { return m.Close(); });
+    case OpKind::CloseAll:
+        return ExpectOf([&] { return m.CloseAll(); });
+    case OpKind::GetMidiOutHandle:
+        return ExpectOf([&] { return m.GetMidiOutHandle(); });
+    case OpKind::SetMidiOutHandle:
+        return ExpectOf([&] { return m.SetMidiOutHandle(a[0]); });
+    case OpKind::OutShortMsgPORT:
+        return ExpectOf([&] { return m.OutShortMsgPORT(MessageOf(op), a[4]); });
+    case OpKind::OutShortMsg:
+        return ExpectOf([&] { return m.OutShortMsg(MessageOf(op)); });
+    case OpKind::OutShortMsgE:
+        return ExpectOf(
+            [&] { return m.OutShortMsgE(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2)); });
+    case OpKind::OutShortMsgEPORT:
+        return ExpectOf([&] {
+            return m.OutShortMsgEPORT(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2), a[3]);
+        });
+    case OpKind::OutShortMsgAllPort:
+        return ExpectOf(
+            [&] { return m.OutShortMsgAllPort(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2)); });
+    case OpKind::OutNoteOn:
+        return ExpectOf([&] { return m.OutNoteOn(a[0], a[1], a[2]); });
+    case OpKind::OutNoteOff:
+        return ExpectOf([&] { return m.OutNoteOff(a[0], a[1], a[2]); });
+    case OpKind::OutCtrlChg:
+        return ExpectOf([&] { return m.OutCtrlChg(a[0], a[1], a[2]); });
+    case OpKind::OutProgramChange:
+        return ExpectOf([&] { return m.OutProgramChange(a[0], a[1]); });
+    case OpKind::OutBend:
+        return ExpectOf([&] { return m.OutBend(a[0], a[1]); });
+    case OpKind::OutRPN:
+        return ExpectOf([&] { return m.OutRPN(a[0], a[1], a[2], a[3]); });
+    case OpKind::OutNRPN:
+        return ExpectOf([&] { return m.OutNRPN(a[0], a[1], a[2], a[3]); });
+    case OpKind::OutAllNoteOff:
+        return ExpectOf([&] { return m.OutAllNoteOff(a[0]); });
+    case OpKind::OutAllNoteOffPort:
+        return ExpectOf([&] { return m.OutAllNoteOffPort(a[0], a[1]); });
+    case OpKind::OutResetCtrlPort:
+        return ExpectOf([&] { return m.OutResetCtrlPort(a[0], a[1]); });
+    case OpKind::Panic:
+        return ExpectOf([&] { return m.Panic(); });
+    case OpKind::OutLongMsgPORT:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutLongMsgPORT(data, a[0], a[1]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutLongMsg:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutLongMsg(data, a[0]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutSysExPORT:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutSysExPORT(data, a[0], a[1]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutSysEx:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutSysEx(data, a[0]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutGMReset:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutGMReset(); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutGSReset:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutGSReset(a[0]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::OutXGReset:
+        if constexpr (SendsLongMessages<Target>) {
+            return ExpectOf([&] { return m.OutXGReset(a[0]); });
+        } else {
+            return NoModel();
+        }
+    case OpKind::MMDoneReceived:
+        return ExpectOf([&] { return m.MMDoneReceived(); });
+    case OpKind::SetCurPort:
+        m.CurPORT = a[0];
+        return {};
+    case OpKind::SetUseLog:
+        m.UseLog = a[0] != 0;
+        return {};
+    case OpKind::ClearLogStr:
+        m.LogStr.clear();
+        return {};
+    case OpKind::SetChannelMute:
+        m.ChannelMute[a[0]][a[1]] = a[2] != 0;
+        return {};
+    case OpKind::SetCallBackWindow:
+        m.CallBackWindowHandle = op.window;
+        return {};
+    case OpKind::FailOpen:
+        service.FailOpen = static_cast<MMRESULT>(a[0]);
+        return {};
+    case OpKind::FailShortMsg:
+        service.FailShortMsg = static_cast<MMRESULT>(a[0]);
+        return {};
+    case OpKind::FailPrepare:
+        service.FailPrepare = static_cast<MMRESULT>(a[0]);
+        return {};
+    case OpKind::FailLongMsg:
+        service.FailLongMsg = static_cast<MMRESULT>(a[0]);
+        return {};
+    case OpKind::SetDevices:
+        service.DeviceNames = DeviceLists()[static_cast<std::size_t>(a[0])].names;
+        service.FailingCaps = DeviceLists()[static_cast<std::size_t>(a[0])].failingCaps;
+        return {};
+    case OpKind::ClearRecords:
+        service.ClearRecords();
+        return {};
+    case OpKind::Recreate:
+        recreate();
+        return {};
+    case OpKind::Count:
+        break;
+    }
+    return Expect{Outcome::OtherException, 0, "unknown operation"};
 }
 
 } // namespace
@@ -77,136 +264,8 @@ void MidiOutModelRunner::Recreate() {
 }
 
 Expect MidiOutModelRunner::CallReal(const Op& op) {
-    ProbedMidiOut& m = *FOut;
-    const int* a = op.arg;
-    const std::uint8_t* data = op.nullData ? nullptr : op.bytes.data();
     try {
-        switch (op.kind) {
-        case OpKind::DeviceCount:
-            return Returned(m.DeviceCount());
-        case OpKind::GetDeviceName:
-            return TextResult(m.GetDeviceName(a[0]));
-        case OpKind::GetDviceList:
-            return TextResult(m.GetDviceList());
-        case OpKind::OpenPort:
-            return Returned(m.OpenPort(a[0], a[1]));
-        case OpKind::Open:
-            return Returned(m.Open(a[0]));
-        case OpKind::ClosePort:
-            return Returned(m.ClosePort(a[0]));
-        case OpKind::Close:
-            return Returned(m.Close());
-        case OpKind::CloseAll:
-            return Returned(m.CloseAll());
-        case OpKind::GetMidiOutHandle:
-            return Returned(m.GetMidiOutHandle());
-        case OpKind::SetMidiOutHandle:
-            m.SetMidiOutHandle(a[0]);
-            return {};
-        case OpKind::OutShortMsgPORT:
-            return Returned(m.OutShortMsgPORT(MessageOf(op), a[4]));
-        case OpKind::OutShortMsg:
-            return Returned(m.OutShortMsg(MessageOf(op)));
-        case OpKind::OutShortMsgE:
-            return Returned(m.OutShortMsgE(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2)));
-        case OpKind::OutShortMsgEPORT:
-            return Returned(
-                m.OutShortMsgEPORT(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2), a[3]));
-        case OpKind::OutShortMsgAllPort:
-            return Returned(m.OutShortMsgAllPort(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2)));
-        case OpKind::OutNoteOn:
-            m.OutNoteOn(a[0], a[1], a[2]);
-            return {};
-        case OpKind::OutNoteOff:
-            m.OutNoteOff(a[0], a[1], a[2]);
-            return {};
-        case OpKind::OutCtrlChg:
-            m.OutCtrlChg(a[0], a[1], a[2]);
-            return {};
-        case OpKind::OutProgramChange:
-            m.OutProgramChange(a[0], a[1]);
-            return {};
-        case OpKind::OutBend:
-            m.OutBend(a[0], a[1]);
-            return {};
-        case OpKind::OutRPN:
-            m.OutRPN(a[0], a[1], a[2], a[3]);
-            return {};
-        case OpKind::OutNRPN:
-            m.OutNRPN(a[0], a[1], a[2], a[3]);
-            return {};
-        case OpKind::OutAllNoteOff:
-            m.OutAllNoteOff(a[0]);
-            return {};
-        case OpKind::OutAllNoteOffPort:
-            m.OutAllNoteOffPort(a[0], a[1]);
-            return {};
-        case OpKind::OutResetCtrlPort:
-            m.OutResetCtrlPort(a[0], a[1]);
-            return {};
-        case OpKind::Panic:
-            m.Panic();
-            return {};
-        case OpKind::OutLongMsgPORT:
-            return Returned(m.OutLongMsgPORT(data, a[0], a[1]));
-        case OpKind::OutLongMsg:
-            return Returned(m.OutLongMsg(data, a[0]));
-        case OpKind::OutSysExPORT:
-            return Returned(m.OutSysExPORT(data, a[0], a[1]));
-        case OpKind::OutSysEx:
-            return Returned(m.OutSysEx(data, a[0]));
-        case OpKind::OutGMReset:
-            m.OutGMReset();
-            return {};
-        case OpKind::OutGSReset:
-            m.OutGSReset(a[0]);
-            return {};
-        case OpKind::OutXGReset:
-            m.OutXGReset(a[0]);
-            return {};
-        case OpKind::MMDoneReceived:
-            m.MMDoneReceived();
-            return {};
-        case OpKind::SetCurPort:
-            m.CurPORT = a[0];
-            return {};
-        case OpKind::SetUseLog:
-            m.UseLog = a[0] != 0;
-            return {};
-        case OpKind::ClearLogStr:
-            m.LogStr.clear();
-            return {};
-        case OpKind::SetChannelMute:
-            m.ChannelMute[a[0]][a[1]] = a[2] != 0;
-            return {};
-        case OpKind::SetCallBackWindow:
-            m.CallBackWindowHandle = op.window;
-            return {};
-        case OpKind::FailOpen:
-            FService.FailOpen = static_cast<MMRESULT>(a[0]);
-            return {};
-        case OpKind::FailShortMsg:
-            FService.FailShortMsg = static_cast<MMRESULT>(a[0]);
-            return {};
-        case OpKind::FailPrepare:
-            FService.FailPrepare = static_cast<MMRESULT>(a[0]);
-            return {};
-        case OpKind::FailLongMsg:
-            FService.FailLongMsg = static_cast<MMRESULT>(a[0]);
-            return {};
-        case OpKind::SetDevices:
-            FService.DeviceNames = DeviceLists()[static_cast<std::size_t>(a[0])].names;
-            FService.FailingCaps = DeviceLists()[static_cast<std::size_t>(a[0])].failingCaps;
-            return {};
-        case OpKind::ClearRecords:
-            FService.ClearRecords();
-            return {};
-        case OpKind::Recreate:
-            Recreate();
-            return {};
-        case OpKind::Count:
-            break;
-        }
+        return Dispatch(*FOut, FService, op, [this] { Recreate(); });
     } catch (const EMidiOut& e) {
         return Expect{Outcome::EMidiOut, 0, e.what()};
     } catch (const std::overflow_error& e) {
@@ -220,109 +279,13 @@ Expect MidiOutModelRunner::CallReal(const Op& op) {
     } catch (const std::exception& e) {
         return Expect{Outcome::OtherException, 0, e.what()};
     }
-    return Expect{Outcome::OtherException, 0, "unknown operation"};
 }
 
 Expect MidiOutModelRunner::CallModel(const Op& op) {
-    MidiOutModel& m = FModel;
-    const int* a = op.arg;
-    switch (op.kind) {
-    case OpKind::DeviceCount:
-        return m.DeviceCount();
-    case OpKind::GetDeviceName:
-        return m.GetDeviceName(a[0]);
-    case OpKind::GetDviceList:
-        return m.GetDviceList();
-    case OpKind::OpenPort:
-        return m.OpenPort(a[0], a[1]);
-    case OpKind::Open:
-        return m.Open(a[0]);
-    case OpKind::ClosePort:
-        return m.ClosePort(a[0]);
-    case OpKind::Close:
-        return m.Close();
-    case OpKind::CloseAll:
-        return m.CloseAll();
-    case OpKind::GetMidiOutHandle:
-        return m.GetMidiOutHandle();
-    case OpKind::SetMidiOutHandle:
-        return m.SetMidiOutHandle(a[0]);
-    case OpKind::OutShortMsgPORT:
-        return m.OutShortMsgPORT(MessageOf(op), a[4]);
-    case OpKind::OutShortMsg:
-        return m.OutShortMsg(MessageOf(op));
-    case OpKind::OutShortMsgE:
-        return m.OutShortMsgE(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2));
-    case OpKind::OutShortMsgEPORT:
-        return m.OutShortMsgEPORT(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2), a[3]);
-    case OpKind::OutShortMsgAllPort:
-        return m.OutShortMsgAllPort(ByteArg(op, 0), ByteArg(op, 1), ByteArg(op, 2));
-    case OpKind::OutNoteOn:
-        return m.OutNoteOn(a[0], a[1], a[2]);
-    case OpKind::OutNoteOff:
-        return m.OutNoteOff(a[0], a[1], a[2]);
-    case OpKind::OutCtrlChg:
-        return m.OutCtrlChg(a[0], a[1], a[2]);
-    case OpKind::OutProgramChange:
-        return m.OutProgramChange(a[0], a[1]);
-    case OpKind::OutBend:
-        return m.OutBend(a[0], a[1]);
-    case OpKind::OutRPN:
-        return m.OutRPN(a[0], a[1], a[2], a[3]);
-    case OpKind::OutNRPN:
-        return m.OutNRPN(a[0], a[1], a[2], a[3]);
-    case OpKind::OutAllNoteOff:
-        return m.OutAllNoteOff(a[0]);
-    case OpKind::OutAllNoteOffPort:
-        return m.OutAllNoteOffPort(a[0], a[1]);
-    case OpKind::OutResetCtrlPort:
-        return m.OutResetCtrlPort(a[0], a[1]);
-    case OpKind::Panic:
-        return m.Panic();
-    case OpKind::MMDoneReceived:
-        return m.MMDoneReceived();
-    case OpKind::SetCurPort:
-        m.CurPORT = a[0];
-        return {};
-    case OpKind::SetUseLog:
-        m.UseLog = a[0] != 0;
-        return {};
-    case OpKind::ClearLogStr:
-        m.LogStr.clear();
-        return {};
-    case OpKind::SetChannelMute:
-        m.ChannelMute[a[0]][a[1]] = a[2] != 0;
-        return {};
-    case OpKind::SetCallBackWindow:
-        m.CallBackWindowHandle = op.window;
-        return {};
-    case OpKind::FailOpen:
-        FServiceModel.FailOpen = static_cast<MMRESULT>(a[0]);
-        return {};
-    case OpKind::FailShortMsg:
-        FServiceModel.FailShortMsg = static_cast<MMRESULT>(a[0]);
-        return {};
-    case OpKind::FailPrepare:
-        FServiceModel.FailPrepare = static_cast<MMRESULT>(a[0]);
-        return {};
-    case OpKind::FailLongMsg:
-        FServiceModel.FailLongMsg = static_cast<MMRESULT>(a[0]);
-        return {};
-    case OpKind::SetDevices:
-        FServiceModel.DeviceNames = DeviceLists()[static_cast<std::size_t>(a[0])].names;
-        FServiceModel.FailingCaps = DeviceLists()[static_cast<std::size_t>(a[0])].failingCaps;
-        return {};
-    case OpKind::ClearRecords:
-        FServiceModel.ClearRecords();
-        return {};
-    case OpKind::Recreate:
-        m.Destroy();
-        m.Create();
-        return {};
-    default:
-        break;
-    }
-    return Expect{Outcome::OtherException, 0, "no model for this operation"};
+    return Dispatch(FModel, FServiceModel, op, [this] {
+        FModel.Destroy();
+        FModel.Create();
+    });
 }
 
 MidiOutModel::LongMsg MidiOutModelRunner::BeginModelLong(const Op& op) {
@@ -470,3 +433,5 @@ std::string MidiOutModelRunner::Run(int maxSteps) {
     }
     return report;
 }
+
+} // namespace aerolyre

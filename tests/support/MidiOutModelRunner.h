@@ -3,7 +3,7 @@
 // exception type, a status table, the log, or what the service was asked to do and send.
 #pragma once
 
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 #include "support/ChoiceSource.h"
 #include "support/MidiOutModel.h"
 #include "support/MidiOutOpStream.h"
@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+namespace aerolyre {
 
 class MidiOutModelRunner {
 public:
@@ -74,3 +76,5 @@ private:
     std::deque<std::string> FTrace;
     std::map<std::string, int> FSeen;
 };
+
+} // namespace aerolyre

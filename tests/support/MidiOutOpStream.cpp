@@ -1,15 +1,17 @@
 #include "support/MidiOutOpStream.h"
 
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
 
 #include <array>
 #include <climits>
 #include <iterator>
 
+namespace aerolyre {
+
 namespace {
 
-constexpr int kPorts = TMidiOut::PortCount;
-constexpr int kChannels = TMidiOut::ChannelCount;
+constexpr int Ports = TMidiOut::PortCount;
+constexpr int Channels = TMidiOut::ChannelCount;
 
 // Weights of each operation in each profile: mixed, channel traffic, port lifecycle, long
 // messages.
@@ -149,7 +151,7 @@ int MidiOutOpStream::PortNumber() {
         return static_cast<int>(FChoices.Below(2));
     }
     if (FChoices.Below(20) < 17) {
-        return static_cast<int>(FChoices.Below(kPorts));
+        return static_cast<int>(FChoices.Below(Ports));
     }
     return Pick({-1, 6, 7, 100, INT_MIN, INT_MAX});
 }
@@ -325,8 +327,8 @@ void MidiOutOpStream::FillArguments(Op& op) {
         a[0] = static_cast<int>(FChoices.Below(2));
         break;
     case OpKind::SetChannelMute:
-        a[0] = static_cast<int>(FChoices.Below(kPorts));
-        a[1] = static_cast<int>(FChoices.Below(kChannels));
+        a[0] = static_cast<int>(FChoices.Below(Ports));
+        a[1] = static_cast<int>(FChoices.Below(Channels));
         a[2] = static_cast<int>(FChoices.Below(2));
         break;
     case OpKind::SetCallBackWindow:
@@ -395,3 +397,5 @@ void MidiOutOpStream::FillLongMessage(Op& op, bool nested) {
         op.during.push_back(std::move(other));
     }
 }
+
+} // namespace aerolyre

@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+namespace aerolyre {
+
 class MidiOutOpStream {
 public:
     enum class Profile { Mixed, ChannelTraffic, PortLifecycle, LongMessages };
@@ -39,3 +41,5 @@ private:
     Profile FProfile;
     const RecordingServiceModel& FService;
 };
+
+} // namespace aerolyre

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iterator>
 
+namespace aerolyre {
+
 namespace {
 
 struct OpInfo {
@@ -11,7 +13,7 @@ struct OpInfo {
     OpResult result;
 };
 
-constexpr OpInfo kOps[] = {
+constexpr OpInfo Ops[] = {
     {"DeviceCount", 0, OpResult::Int},
     {"GetDeviceName", 1, OpResult::Text},
     {"GetDviceList", 0, OpResult::Text},
@@ -59,10 +61,10 @@ constexpr OpInfo kOps[] = {
     {"service.ClearRecords", 0, OpResult::None},
     {"destroy and create", 0, OpResult::None},
 };
-static_assert(std::size(kOps) == static_cast<std::size_t>(OpKind::Count));
+static_assert(std::size(Ops) == static_cast<std::size_t>(OpKind::Count));
 
 const OpInfo& Info(OpKind kind) {
-    return kOps[static_cast<int>(kind)];
+    return Ops[static_cast<int>(kind)];
 }
 
 } // namespace
@@ -143,3 +145,5 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
     }
     return "[" + text + "]";
 }
+
+} // namespace aerolyre

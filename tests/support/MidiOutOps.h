@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace aerolyre {
+
 enum class OpKind {
     DeviceCount,
     GetDeviceName,
@@ -100,3 +102,5 @@ const std::vector<DeviceList>& DeviceLists();
 
 /// Bytes as "[F0 7E F7]".
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
+
+} // namespace aerolyre

@@ -1,14 +1,6 @@
 #include "support/NoteTrackingMidiOutService.h"
 
-#include <cstddef>
-
-namespace {
-
-constexpr std::size_t Bit(int channel, int note) {
-    return static_cast<std::size_t>(channel * 128 + note);
-}
-
-} // namespace
+namespace aerolyre {
 
 std::vector<NoteTrackingMidiOutService::Note> NoteTrackingMidiOutService::Sounding() const {
     return SoundingExcept({});
@@ -18,15 +10,11 @@ std::vector<NoteTrackingMidiOutService::Note>
 NoteTrackingMidiOutService::SoundingExcept(const std::set<HMIDIOUT>& handles) const {
     std::vector<Note> notes;
     for (const auto& [handle, sounding] : FSounding) {
-        if (handles.count(handle) != 0 || sounding.none()) {
+        if (handles.count(handle) != 0) {
             continue;
         }
-        for (int channel = 0; channel < 16; ++channel) {
-            for (int note = 0; note < 128; ++note) {
-                if (sounding.test(Bit(channel, note))) {
-                    notes.push_back({handle, channel, note});
-                }
-            }
+        for (const SoundingNotes::Note& n : sounding.Notes()) {
+            notes.push_back({handle, n.channel, n.note});
         }
     }
     return notes;
@@ -71,30 +59,12 @@ MMRESULT NoteTrackingMidiOutService::ShortMsg(HMIDIOUT handle, std::uint32_t msg
 }
 
 void NoteTrackingMidiOutService::Track(HMIDIOUT handle, std::uint32_t msg) {
-    const int status = static_cast<int>(msg & 0xFF);
-    const int data1 = static_cast<int>((msg >> 8) & 0xFF);
-    const int data2 = static_cast<int>((msg >> 16) & 0xFF);
-    if (status < 0x80 || data1 > 0x7F || data2 > 0x7F || (msg >> 24) != 0) {
+    const auto message = midi::ShortMessageView::FromPacked(msg);
+    if (message.status < 0x80 || message.data1 > 0x7F || message.data2 > 0x7F || (msg >> 24) != 0) {
         FMalformed.push_back(msg);
         return;
     }
-    const int channel = status & 0x0F;
-    auto& sounding = FSounding[handle];
-    switch (status & 0xF0) {
-    case 0x90:
-        sounding.set(Bit(channel, data1), data2 != 0);
-        break;
-    case 0x80:
-        sounding.reset(Bit(channel, data1));
-        break;
-    case 0xB0:
-        if (data1 == 120 || data1 == 123) {
-            for (int note = 0; note < 128; ++note) {
-                sounding.reset(Bit(channel, note));
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    FSounding[handle].Track(message);
 }
+
+} // namespace aerolyre

@@ -2,13 +2,15 @@
 // sounding on each open device, and counts the messages it refuses or finds malformed.
 #pragma once
 
+#include "midi/SoundingNotes.h"
 #include "support/RecordingMidiOutService.h"
 
-#include <bitset>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+
+namespace aerolyre {
 
 class NoteTrackingMidiOutService : public RecordingMidiOutService {
 public:
@@ -45,10 +47,11 @@ public:
 private:
     void Track(HMIDIOUT handle, std::uint32_t msg);
 
-    /// Per handle, bit channel * 128 + note.
-    std::map<HMIDIOUT, std::bitset<16 * 128>> FSounding;
+    std::map<HMIDIOUT, SoundingNotes> FSounding;
     std::set<HMIDIOUT> FRefusing;
     int FRefused = 0;
     int FToClosed = 0;
     std::vector<std::uint32_t> FMalformed;
 };
+
+} // namespace aerolyre

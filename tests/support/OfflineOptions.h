@@ -1,9 +1,11 @@
 // The system service with its built-in synth rendering offline, as the device tests use it.
 #pragma once
 
-#include "platform/SystemMidiOutService.h"
+#include "devices/SystemMidiOutService.h"
 
 #include <string>
+
+namespace aerolyre {
 
 inline SystemMidiOutService::Options OfflineSynthOptions(std::string soundFont = {}) {
     SystemMidiOutService::Options options;
@@ -11,3 +13,5 @@ inline SystemMidiOutService::Options OfflineSynthOptions(std::string soundFont =
     options.soundFont = std::move(soundFont);
     return options;
 }
+
+} // namespace aerolyre

@@ -1,7 +1,9 @@
 // TMidiOut with the protected state that tests read and set.
 #pragma once
 
-#include "MidiOut.h"
+#include "midi/MidiOut.h"
+
+namespace aerolyre {
 
 class ProbedMidiOut : public TMidiOut {
 public:
@@ -10,3 +12,5 @@ public:
     using TMidiOut::LongMsgDone;
     using TMidiOut::TMidiOut;
 };
+
+} // namespace aerolyre

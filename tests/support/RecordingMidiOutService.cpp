@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace aerolyre {
+
 std::string RecordingMidiOutService::HexOf(std::uint32_t msg) {
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X", msg & 0xFF, (msg >> 8) & 0xFF,
@@ -144,3 +146,5 @@ MMRESULT RecordingMidiOutService::UnprepareHeader(HMIDIOUT, MIDIHDR& header) {
     Log.push_back("unprepare");
     return MMSYSERR_NOERROR;
 }
+
+} // namespace aerolyre

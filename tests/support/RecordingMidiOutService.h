@@ -2,7 +2,7 @@
 // handle in order, failures on request, and a log of opens, resets and closes.
 #pragma once
 
-#include "platform/MidiOutService.h"
+#include "midi/MidiOutService.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace aerolyre {
 
 class RecordingMidiOutService : public MidiOutService {
 public:
@@ -70,3 +72,5 @@ private:
     HMIDIOUT FNextHandle = 0x1000;
     HMIDIOUT FLastHandle = 0;
 };
+
+} // namespace aerolyre

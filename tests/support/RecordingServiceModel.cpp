@@ -1,5 +1,7 @@
 #include "support/RecordingServiceModel.h"
 
+namespace aerolyre {
+
 namespace {
 
 std::string IdText(std::uint32_t id) {
@@ -112,3 +114,5 @@ bool RecordingServiceModel::ErrorText(MMRESULT code, std::string& text) {
     text = found;
     return true;
 }
+
+} // namespace aerolyre

@@ -2,7 +2,7 @@
 // device side of the MIDI output reference model.
 #pragma once
 
-#include "platform/MidiOutService.h"
+#include "midi/MidiOutService.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace aerolyre {
 
 class RecordingServiceModel {
 public:
@@ -55,3 +57,5 @@ public:
 private:
     Device* Live(HMIDIOUT handle);
 };
+
+} // namespace aerolyre

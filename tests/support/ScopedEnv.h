@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace aerolyre {
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : FName(name) {
@@ -31,3 +33,5 @@ private:
     std::string FOld;
     bool FHadOld = false;
 };
+
+} // namespace aerolyre

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace aerolyre {
+
 std::span<const float> SynthRecorder::Render(double seconds) {
     const auto frames = static_cast<std::size_t>(seconds * FSynth.SampleRate());
     const std::size_t start = FLeft.size();
@@ -12,3 +14,5 @@ std::span<const float> SynthRecorder::Render(double seconds) {
     }
     return std::span<const float>(FLeft).subspan(start);
 }
+
+} // namespace aerolyre

@@ -2,10 +2,12 @@
 // look at what was played.
 #pragma once
 
-#include "platform/BuiltinSynth.h"
+#include "devices/synth/BuiltinSynth.h"
 
 #include <span>
 #include <vector>
+
+namespace aerolyre {
 
 class SynthRecorder {
 public:
@@ -24,3 +26,5 @@ private:
     std::vector<float> FLeft;
     std::vector<float> FRight;
 };
+
+} // namespace aerolyre

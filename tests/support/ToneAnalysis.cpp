@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+namespace aerolyre {
+
 namespace ToneAnalysis {
 
 double Rms(std::span<const float> samples) {
@@ -51,10 +53,10 @@ double CoarseFundamental(std::span<const float> samples, double sampleRate) {
         const double phase = 2.0 * std::numbers::pi * static_cast<double>(i) / (n - 1);
         block[i] = samples[i] * (0.5 - 0.5 * std::cos(phase));
     }
-    constexpr double kLow = 40.0;
-    constexpr double kStep = 2.0;
+    constexpr double Low = 40.0;
+    constexpr double Step = 2.0;
     std::vector<double> spectrum;
-    for (double hz = kLow; hz < 4000.0; hz += kStep) {
+    for (double hz = Low; hz < 4000.0; hz += Step) {
         spectrum.push_back(Power(block, hz, sampleRate));
     }
     const double strongest = *std::max_element(spectrum.begin(), spectrum.end());
@@ -64,7 +66,7 @@ double CoarseFundamental(std::span<const float> samples, double sampleRate) {
     for (std::size_t i = 1; i + 1 < spectrum.size(); ++i) {
         if (spectrum[i] >= 0.1 * strongest && spectrum[i] >= spectrum[i - 1] &&
             spectrum[i] >= spectrum[i + 1]) {
-            return kLow + kStep * static_cast<double>(i);
+            return Low + Step * static_cast<double>(i);
         }
     }
     return 0.0;
@@ -111,3 +113,5 @@ double MidiNote(double hz) {
 }
 
 } // namespace ToneAnalysis
+
+} // namespace aerolyre

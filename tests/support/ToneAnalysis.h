@@ -3,6 +3,8 @@
 
 #include <span>
 
+namespace aerolyre {
+
 namespace ToneAnalysis {
 
 /// Root mean square of samples; 0 for none.
@@ -20,3 +22,5 @@ double Fundamental(std::span<const float> samples, double sampleRate);
 double MidiNote(double hz);
 
 } // namespace ToneAnalysis
+
+} // namespace aerolyre

@@ -5,6 +5,8 @@
 #include <QTest> // qt_handleMouseEvent, Qt's entry for the window system's mouse events
 #include <QWindow>
 
+namespace aerolyre {
+
 namespace {
 
 // One clock for the whole process: Qt remembers the time of the last press across windows.
@@ -40,3 +42,5 @@ void UserMouse::Send(QWindow* window, QPoint at, Qt::MouseButton button, int typ
                         static_cast<QEvent::Type>(type), Qt::NoModifier, Clock);
     QCoreApplication::processEvents();
 }
+
+} // namespace aerolyre

@@ -8,6 +8,8 @@
 
 class QWindow;
 
+namespace aerolyre {
+
 class UserMouse {
 public:
     /// Buttons a press or release may use.
@@ -32,3 +34,5 @@ private:
 
     Qt::MouseButtons FHeld;
 };
+
+} // namespace aerolyre

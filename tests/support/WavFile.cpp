@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace aerolyre {
+
 namespace {
 
 std::uint32_t Le32(const unsigned char* p) {
@@ -76,3 +78,5 @@ WavFile ReadWav(const std::string& path) {
     }
     throw std::runtime_error(path + " has no data");
 }
+
+} // namespace aerolyre

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace aerolyre {
+
 struct WavFile {
     double sampleRate = 0.0;
     std::vector<float> samples; ///< the first channel, -1 to 1
@@ -11,3 +13,5 @@ struct WavFile {
 
 /// Reads path; throws std::runtime_error with the reason when it is no such file.
 WavFile ReadWav(const std::string& path);
+
+} // namespace aerolyre

@@ -1,8 +1,10 @@
 // Entry point of the window tests: the real application object on Qt's offscreen platform,
 // so that nothing needs a display.
-#include "platform/TApplication.h"
+#include "app/TApplication.h"
 
 #include <gtest/gtest.h>
+
+using namespace aerolyre;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

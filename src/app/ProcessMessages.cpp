@@ -1,0 +1,11 @@
+#include "app/ProcessMessages.h"
+
+#include <QCoreApplication>
+
+namespace aerolyre {
+
+void ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+} // namespace aerolyre

@@ -1,0 +1,14 @@
+// The backends of the system's MIDI ports, in the order their ports are listed.
+#pragma once
+
+#include "devices/MidiPortBackend.h"
+
+#include <memory>
+#include <vector>
+
+namespace aerolyre {
+
+/// One of each backend that is built in.
+std::vector<std::unique_ptr<MidiPortBackend>> MakePortBackends();
+
+} // namespace aerolyre

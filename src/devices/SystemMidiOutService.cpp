@@ -1,0 +1,265 @@
+#include "devices/SystemMidiOutService.h"
+
+#include "app/PlatformLog.h"
+#include "devices/MidiCallbackWindow.h"
+#include "devices/PortBackends.h"
+#include "midi/MidiMessageSplitter.h"
+#include "midi/MidiVocabulary.h"
+#include "midi/Utf8.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+namespace aerolyre {
+
+namespace {
+
+constexpr const char* BuiltinSynthName = "Aerolyre built-in synth";
+
+bool DataBytesValid(std::span<const std::uint8_t> message) {
+    if (message.empty() || message[0] == midi::SysExStart) {
+        return true; // checked by the splitter
+    }
+    return std::all_of(message.begin() + 1, message.end(),
+                       [](std::uint8_t byte) { return byte < 0x80; });
+}
+
+} // namespace
+
+SystemMidiOutService::SystemMidiOutService() : SystemMidiOutService(Options{}) {}
+
+SystemMidiOutService::SystemMidiOutService(Options options)
+    : FOptions(std::move(options)), FBackends(MakePortBackends()) {
+    // Before any library is used: their messages go to the platform log, and libjack never
+    // starts a server by itself. FluidSynth's are routed when it is loaded.
+    for (const auto& backend : FBackends) {
+        backend->PrepareLibrary();
+    }
+    if (FOptions.listEarly) {
+        try {
+            FEarlyPorts = std::async(std::launch::async, [this] { return ListPorts(); });
+        } catch (const std::system_error& error) {
+            PlatformLog::Write("MIDI", std::string("cannot list the ports early: ") + error.what());
+        }
+    }
+}
+
+SystemMidiOutService::~SystemMidiOutService() = default;
+
+void SystemMidiOutService::ListPortsOnce() {
+    if (!FListed) {
+        (void)GetNumDevs();
+    }
+}
+
+std::vector<SystemMidiOutService::Port> SystemMidiOutService::ListPorts() const {
+    std::vector<Port> ports;
+    try {
+        for (const auto& backend : FBackends) {
+            for (std::string& name : backend->List()) {
+                ports.push_back({backend.get(), std::move(name)});
+            }
+        }
+    } catch (const std::exception& error) {
+        PlatformLog::Write("MIDI", std::string("listing the ports failed: ") + error.what());
+    }
+    return ports;
+}
+
+std::uint32_t SystemMidiOutService::GetNumDevs() {
+    FPorts = FEarlyPorts.valid() ? FEarlyPorts.get() : ListPorts();
+    FListed = true;
+    return static_cast<std::uint32_t>(FPorts.size());
+}
+
+MMRESULT SystemMidiOutService::GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) {
+    if (id == MIDI_MAPPER) {
+        caps.szPname = BuiltinSynthName;
+        return MMSYSERR_NOERROR;
+    }
+    ListPortsOnce();
+    if (id >= FPorts.size()) {
+        return MMSYSERR_BADDEVICEID;
+    }
+    caps.szPname = CutToChars(FPorts[id].name, MaxNameChars);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::Open(HMIDIOUT& handle, std::uint32_t id,
+                                    std::uintptr_t callbackWindow) {
+    handle = 0;
+    try {
+        return OpenDeviceInto(handle, id, callbackWindow);
+    } catch (const std::bad_alloc&) {
+        PlatformLog::Write("MIDI", "out of memory opening a device");
+        return MMSYSERR_NOMEM;
+    } catch (const std::exception& error) {
+        PlatformLog::Write("MIDI", std::string("opening a device failed: ") + error.what());
+        return MMSYSERR_ERROR;
+    }
+}
+
+MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id,
+                                              std::uintptr_t callbackWindow) {
+    OpenDevice opened;
+    opened.callbackWindow = callbackWindow;
+    MMRESULT result = MMSYSERR_NOERROR;
+    if (id == MIDI_MAPPER) {
+        BuiltinSynth::Config config;
+        config.output = FOptions.offlineSynth ? BuiltinSynth::Output::Offline
+                                              : BuiltinSynth::Output::AudioDevice;
+        config.soundFont = FOptions.soundFont;
+        config.audioServerSampleRate = [this] { return AudioServerSampleRate(); };
+        std::unique_ptr<BuiltinSynth> synth;
+        result = BuiltinSynth::Open(config, synth);
+        opened.synth = synth.get();
+        opened.device = std::move(synth);
+    } else {
+        ListPortsOnce();
+        if (id >= FPorts.size()) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        const Port& port = FPorts[id];
+        result = port.backend->Open(port.name, opened.device);
+    }
+    if (result != MMSYSERR_NOERROR) {
+        return result;
+    }
+    handle = ++FLastHandle;
+    FDevices.emplace(handle, std::move(opened));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::Close(HMIDIOUT handle) {
+    return FDevices.erase(handle) != 0 ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+std::uint32_t SystemMidiOutService::AudioServerSampleRate() const {
+    for (const auto& backend : FBackends) {
+        if (const std::uint32_t rate = backend->AudioServerSampleRate(); rate != 0) {
+            return rate;
+        }
+    }
+    return 0;
+}
+
+SystemMidiOutService::OpenDevice* SystemMidiOutService::Find(HMIDIOUT handle) {
+    const auto found = FDevices.find(handle);
+    return found != FDevices.end() ? &found->second : nullptr;
+}
+
+MMRESULT SystemMidiOutService::SendAndTrack(OpenDevice& device,
+                                            std::span<const std::uint8_t> message) {
+    MMRESULT result = MMSYSERR_NOERROR;
+    try {
+        result = device.device->Send(message);
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
+    if (result == MMSYSERR_NOERROR) {
+        device.notes.Track(message);
+    }
+    return result;
+}
+
+MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    std::vector<std::array<std::uint8_t, 3>> messages;
+    try {
+        messages = device->notes.SilencingMessages();
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
+    MMRESULT first = MMSYSERR_NOERROR;
+    for (const auto& message : messages) {
+        const MMRESULT result = SendAndTrack(*device, message);
+        if (first == MMSYSERR_NOERROR) {
+            first = result;
+        }
+    }
+    device->notes.Clear();
+    return first;
+}
+
+MMRESULT SystemMidiOutService::ShortMsg(HMIDIOUT handle, std::uint32_t msg) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(msg & 0xFF),
+                                   static_cast<std::uint8_t>((msg >> 8) & 0xFF),
+                                   static_cast<std::uint8_t>((msg >> 16) & 0xFF)};
+    const int length = ShortMessageLength(bytes[0]);
+    if (length == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    const std::span<const std::uint8_t> message(bytes, static_cast<std::size_t>(length));
+    if (!DataBytesValid(message)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return SendAndTrack(*device, message);
+}
+
+MMRESULT SystemMidiOutService::PrepareHeader(HMIDIOUT handle, MIDIHDR& header) {
+    if (Find(handle) == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (header.dwBufferLength > 0 && header.lpData == nullptr) {
+        return MMSYSERR_INVALPARAM;
+    }
+    header.dwFlags = (header.dwFlags | MHDR_PREPARED) & ~MHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if ((header.dwFlags & MHDR_PREPARED) == 0) {
+        return MIDIERR_UNPREPARED;
+    }
+    std::vector<std::vector<std::uint8_t>> messages;
+    try {
+        if (!SplitMidiMessages(std::span<const std::uint8_t>(header.lpData, header.dwBufferLength),
+                               messages) ||
+            !std::all_of(messages.begin(), messages.end(),
+                         [](const auto& message) { return DataBytesValid(message); })) {
+            return MMSYSERR_INVALPARAM;
+        }
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
+    for (const auto& message : messages) {
+        const MMRESULT result = SendAndTrack(*device, message);
+        if (result != MMSYSERR_NOERROR) {
+            return result;
+        }
+    }
+    header.dwFlags |= MHDR_DONE;
+    if (device->callbackWindow != 0) {
+        // A handle that names no live window gets nothing.
+        (void)MidiCallbackWindow::PostDone(device->callbackWindow);
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) {
+    if (Find(handle) == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    header.dwFlags &= ~(MHDR_PREPARED | MHDR_DONE);
+    return MMSYSERR_NOERROR;
+}
+
+BuiltinSynth* SystemMidiOutService::SynthOf(HMIDIOUT handle) {
+    OpenDevice* device = Find(handle);
+    return device != nullptr ? device->synth : nullptr;
+}
+
+} // namespace aerolyre

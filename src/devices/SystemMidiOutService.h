@@ -1,0 +1,94 @@
+// The system's MIDI output service: MIDI_MAPPER is the built-in General MIDI synth, devices
+// 0..n-1 are the system's MIDI output ports, backend by backend (ALSA sequencer ports, then
+// the ports of a running JACK server; see PortBackends). Long messages go out at once; the done
+// notice is then posted to the callback window given at open (see MidiCallbackWindow).
+#pragma once
+
+#include "devices/MidiPortBackend.h"
+#include "devices/synth/BuiltinSynth.h"
+#include "midi/MidiOutService.h"
+#include "midi/SoundingNotes.h"
+
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace aerolyre {
+
+class SystemMidiOutService : public MidiOutService {
+public:
+    struct Options {
+        /// The built-in synth renders only on request (tests); see SynthOf.
+        bool offlineSynth = false;
+        /// The built-in synth's SoundFont; empty: the best one at the standard places.
+        std::string soundFont;
+        /// Starts listing the ports on a thread at once, so that the first GetNumDevs, which
+        /// takes that list, need not wait for the sound servers (the program's start-up).
+        bool listEarly = false;
+    };
+
+    /// Sets up the backends' libraries; nothing is opened, and nothing is listed unless
+    /// listEarly is set.
+    SystemMidiOutService();
+    explicit SystemMidiOutService(Options options);
+    ~SystemMidiOutService() override;
+    SystemMidiOutService(const SystemMidiOutService&) = delete;
+    SystemMidiOutService& operator=(const SystemMidiOutService&) = delete;
+
+    /// Lists the ports afresh (the first call after listEarly takes the early list); ids in
+    /// GetDevCaps and Open refer to this list until the next call.
+    std::uint32_t GetNumDevs() override;
+    /// The port's name cut to 31 characters.
+    MMRESULT GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) override;
+    MMRESULT Open(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow) override;
+    MMRESULT Close(HMIDIOUT handle) override;
+    /// Note-offs for every sounding note, then all-notes-off and all-sound-off on every channel.
+    MMRESULT Reset(HMIDIOUT handle) override;
+    /// Sends the message's bytes: two for program change, channel pressure, F1 and F3, one for
+    /// the other system messages, three for the rest. MMSYSERR_INVALPARAM for a message that
+    /// is no complete MIDI message (no status byte, a data byte above 7Fh, F0 or F7).
+    MMRESULT ShortMsg(HMIDIOUT handle, std::uint32_t msg) override;
+    MMRESULT PrepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
+    /// Sends the buffer's messages (a system-exclusive message arrives whole), then posts the
+    /// done notice. MMSYSERR_INVALPARAM for bytes that are no sequence of MIDI messages.
+    MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) override;
+    MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
+
+    /// The built-in synth open under handle, or nullptr.
+    BuiltinSynth* SynthOf(HMIDIOUT handle);
+
+    /// Longest name in the device caps, in characters.
+    static constexpr std::size_t MaxNameChars = 31;
+
+private:
+    struct Port {
+        MidiPortBackend* backend;
+        std::string name; ///< the backend's full name
+    };
+    struct OpenDevice {
+        std::unique_ptr<MidiOutDevice> device;
+        BuiltinSynth* synth = nullptr; ///< the device, when it is the built-in synth
+        std::uintptr_t callbackWindow = 0;
+        SoundingNotes notes;
+    };
+
+    std::vector<Port> ListPorts() const;
+    MMRESULT OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow);
+    void ListPortsOnce();
+    std::uint32_t AudioServerSampleRate() const;
+    OpenDevice* Find(HMIDIOUT handle);
+    /// Sends one message to the device and notes the notes it starts or ends.
+    MMRESULT SendAndTrack(OpenDevice& device, std::span<const std::uint8_t> message);
+
+    Options FOptions;
+    std::vector<std::unique_ptr<MidiPortBackend>> FBackends;
+    std::future<std::vector<Port>> FEarlyPorts;
+    std::vector<Port> FPorts;
+    bool FListed = false;
+    std::map<HMIDIOUT, OpenDevice> FDevices;
+    HMIDIOUT FLastHandle = 0;
+};
+
+} // namespace aerolyre

@@ -1,0 +1,219 @@
+#include "devices/alsa/AlsaMidiPorts.h"
+
+#include "app/PlatformLog.h"
+
+#include <alsa/asoundlib.h>
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+namespace aerolyre {
+
+namespace {
+
+constexpr const char* LogSource = "RtMidi";
+constexpr const char* ClientName = "Aerolyre";
+constexpr const char* PortName = "MIDI out";
+constexpr const char* SequencerDevice = "/dev/snd/seq";
+// How often a send checks that the port still exists (ALSA drops the subscription of a
+// vanished port silently).
+constexpr std::chrono::milliseconds PortCheckInterval{250};
+
+__attribute__((format(printf, 5, 6))) void
+LogAlsaLibError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string message = text;
+    if (err != 0) {
+        message += std::string(": ") + snd_strerror(err);
+    }
+    (void)file;
+    (void)line;
+    (void)function;
+    PlatformLog::Write("ALSA lib", message);
+}
+
+void LogRtMidiError(RtMidiError::Type /*type*/, const std::string& text, void* /*data*/) {
+    PlatformLog::Write(LogSource, text);
+}
+
+// RtMidi prints a failing constructor's text to std::cerr before it throws; this keeps that
+// text in the platform log instead.
+class CerrCapture {
+public:
+    CerrCapture() : FOld(std::cerr.rdbuf(FText.rdbuf())) {}
+    ~CerrCapture() {
+        std::cerr.rdbuf(FOld);
+        std::istringstream lines(FText.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) {
+                PlatformLog::Write(LogSource, line);
+            }
+        }
+    }
+    CerrCapture(const CerrCapture&) = delete;
+    CerrCapture& operator=(const CerrCapture&) = delete;
+
+private:
+    std::ostringstream FText;
+    std::streambuf* FOld;
+};
+
+bool AlsaCompiledIn() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), RtMidi::LINUX_ALSA) != apis.end();
+}
+
+// A sequencer client, or nullptr on a machine without an ALSA sequencer.
+std::unique_ptr<RtMidiOut> OpenSequencer() {
+    if (access(SequencerDevice, R_OK | W_OK) != 0 || !AlsaCompiledIn()) {
+        return nullptr;
+    }
+    CerrCapture capture;
+    try {
+        auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, ClientName);
+        out->setErrorCallback(&LogRtMidiError, nullptr);
+        return out;
+    } catch (const RtMidiError& error) {
+        PlatformLog::Write(LogSource, error.getMessage());
+    } catch (const std::exception& error) {
+        PlatformLog::Write(LogSource, error.what());
+    }
+    return nullptr;
+}
+
+std::vector<std::string> PortNames(RtMidiOut& out) {
+    std::vector<std::string> names;
+    const unsigned int count = out.getPortCount();
+    for (unsigned int i = 0; i < count; ++i) {
+        names.push_back(out.getPortName(i));
+    }
+    return names;
+}
+
+class AlsaOutput final : public MidiOutDevice {
+public:
+    AlsaOutput(std::unique_ptr<RtMidiOut> out, std::string port)
+        : FOut(std::move(out)), FPort(std::move(port)) {
+        FOut->setErrorCallback(&AlsaOutput::OnError, this);
+    }
+
+    ~AlsaOutput() override {
+        try {
+            FOut->closePort();
+        } catch (const std::exception& error) {
+            PlatformLog::Write(LogSource, error.what());
+        }
+    }
+
+    AlsaOutput(const AlsaOutput&) = delete;
+    AlsaOutput& operator=(const AlsaOutput&) = delete;
+
+    MMRESULT Open() {
+        const std::vector<std::string> names = PortNames(*FOut);
+        const auto found = std::find(names.begin(), names.end(), FPort);
+        if (found == names.end()) {
+            PlatformLog::Write(LogSource, "the ALSA port " + FPort + " has gone");
+            return MIDIERR_NODEVICE;
+        }
+        FFailed = false;
+        try {
+            FOut->openPort(static_cast<unsigned int>(found - names.begin()), PortName);
+        } catch (const std::exception& error) {
+            PlatformLog::Write(LogSource, error.what());
+            return MIDIERR_NODEVICE;
+        }
+        if (FFailed || !FOut->isPortOpen()) {
+            return MIDIERR_NODEVICE;
+        }
+        FLastCheck = std::chrono::steady_clock::now();
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Send(std::span<const std::uint8_t> message) override {
+        if (FGone || PortVanished()) {
+            return MIDIERR_NODEVICE;
+        }
+        FFailed = false;
+        try {
+            FOut->sendMessage(message.data(), message.size());
+        } catch (const std::exception& error) {
+            PlatformLog::Write(LogSource, error.what());
+            return MMSYSERR_ERROR;
+        }
+        return FFailed ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
+    }
+
+private:
+    static void OnError(RtMidiError::Type /*type*/, const std::string& text, void* data) {
+        auto* self = static_cast<AlsaOutput*>(data);
+        self->FFailed = true;
+        PlatformLog::Write(LogSource, text);
+    }
+
+    bool PortVanished() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - FLastCheck < PortCheckInterval) {
+            return false;
+        }
+        FLastCheck = now;
+        const std::vector<std::string> names = PortNames(*FOut);
+        if (std::find(names.begin(), names.end(), FPort) == names.end()) {
+            FGone = true;
+            PlatformLog::Write(LogSource, "the ALSA port " + FPort + " has gone");
+        }
+        return FGone;
+    }
+
+    std::unique_ptr<RtMidiOut> FOut;
+    std::string FPort;
+    bool FFailed = false;
+    bool FGone = false;
+    std::chrono::steady_clock::time_point FLastCheck;
+};
+
+} // namespace
+
+void AlsaMidiPorts::PrepareLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (snd_lib_error_set_handler(&LogAlsaLibError) != 0) {
+            PlatformLog::Write("ALSA lib", "cannot route the library's messages");
+        }
+    });
+}
+
+std::vector<std::string> AlsaMidiPorts::List() {
+    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    if (!out) {
+        return {};
+    }
+    return PortNames(*out);
+}
+
+MMRESULT AlsaMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
+    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    if (!out) {
+        PlatformLog::Write(LogSource, "no ALSA sequencer");
+        return MIDIERR_NODEVICE;
+    }
+    auto output = std::make_unique<AlsaOutput>(std::move(out), port);
+    const MMRESULT result = output->Open();
+    if (result == MMSYSERR_NOERROR) {
+        device = std::move(output);
+    }
+    return result;
+}
+
+} // namespace aerolyre

@@ -1,0 +1,272 @@
+#include "devices/jack/JackMidiPorts.h"
+
+#include "app/PlatformLog.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace aerolyre {
+
+namespace {
+
+constexpr const char* LogSource = "JACK";
+constexpr const char* PortName = "midi_out";
+constexpr std::size_t RingBytes = std::size_t{1} << 16;
+// Room in a JACK MIDI buffer that one event's bookkeeping takes, with a margin.
+constexpr std::size_t EventOverhead = 64;
+// Longest wait at close for waiting messages (a reset, say) to leave through the port.
+constexpr std::chrono::milliseconds FlushWait{250};
+// Longest wait at open for the new connection to show in the client's view of the graph.
+constexpr std::chrono::milliseconds ConnectWait{2000};
+
+using Size = std::uint32_t;
+
+void LogJackError(const char* message) {
+    PlatformLog::Write(LogSource, message != nullptr ? message : "(no text)");
+}
+
+// libjack's informational chatter is no failure.
+void IgnoreJackInfo(const char* /*message*/) {}
+
+jack_client_t* OpenClient() {
+    jack_status_t status{};
+    return jack_client_open(JackMidiPorts::ClientName, JackNoStartServer, &status);
+}
+
+// Looking for a server that may not run: libjack's complaints about that are expected.
+jack_client_t* ProbeClient() {
+    const PlatformLog::Capture expected;
+    return OpenClient();
+}
+
+class JackOutput final : public MidiOutDevice {
+public:
+    explicit JackOutput(std::string peer) : FPeer(std::move(peer)) {}
+
+    ~JackOutput() override {
+        if (FClient != nullptr) {
+            if (FActive && !FServerGone.load()) {
+                Flush();
+            }
+            // Also after the server has gone: libjack still holds the client's resources.
+            if (jack_client_close(FClient) != 0) {
+                PlatformLog::Write(LogSource, "closing the client reported an error");
+            }
+        }
+        if (FRing != nullptr) {
+            jack_ringbuffer_free(FRing);
+        }
+    }
+
+    JackOutput(const JackOutput&) = delete;
+    JackOutput& operator=(const JackOutput&) = delete;
+
+    MMRESULT Open() {
+        FClient = OpenClient();
+        if (FClient == nullptr) {
+            PlatformLog::Write(LogSource, "no JACK server runs");
+            return MIDIERR_NODEVICE;
+        }
+        FRing = jack_ringbuffer_create(RingBytes);
+        if (FRing == nullptr) {
+            PlatformLog::Write(LogSource, "cannot create the message ring");
+            return MMSYSERR_NOMEM;
+        }
+        FPort = jack_port_register(FClient, PortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (FPort == nullptr) {
+            PlatformLog::Write(LogSource, "cannot register the MIDI output port");
+            return MMSYSERR_ERROR;
+        }
+        const std::size_t bufferBytes =
+            jack_port_type_get_buffer_size(FClient, JACK_DEFAULT_MIDI_TYPE);
+        const std::size_t ringRoom = RingBytes - 1 - sizeof(Size);
+        FMaxMessage = bufferBytes > EventOverhead ? std::min(bufferBytes - EventOverhead, ringRoom)
+                                                  : std::size_t{256};
+        if (jack_set_process_callback(FClient, &JackOutput::Process, this) != 0) {
+            PlatformLog::Write(LogSource, "cannot set the process callback");
+            return MMSYSERR_ERROR;
+        }
+        jack_on_shutdown(FClient, &JackOutput::Shutdown, this);
+        if (jack_activate(FClient) != 0) {
+            PlatformLog::Write(LogSource, "cannot activate the client");
+            return MMSYSERR_ERROR;
+        }
+        FActive = true;
+        const int result = jack_connect(FClient, jack_port_name(FPort), FPeer.c_str());
+        if (result != 0 && result != EEXIST) {
+            PlatformLog::Write(LogSource, "cannot connect to " + FPeer);
+            return MIDIERR_NODEVICE;
+        }
+        // The client sees a new connection once the server has switched to the new graph;
+        // until then every send would take the port for gone.
+        const auto deadline = std::chrono::steady_clock::now() + ConnectWait;
+        while (jack_port_connected_to(FPort, FPeer.c_str()) == 0) {
+            if (FServerGone.load() || std::chrono::steady_clock::now() >= deadline) {
+                PlatformLog::Write(LogSource, "the connection to " + FPeer + " did not come up");
+                return MIDIERR_NODEVICE;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Send(std::span<const std::uint8_t> message) override {
+        if (FServerGone.load()) {
+            ReportGone("the JACK server has stopped");
+            return MIDIERR_NODEVICE;
+        }
+        if (message.empty() || message.size() > FMaxMessage) {
+            return MMSYSERR_INVALPARAM;
+        }
+        if (jack_port_connected_to(FPort, FPeer.c_str()) == 0) {
+            ReportGone("the JACK port " + FPeer + " has gone");
+            return MIDIERR_NODEVICE;
+        }
+        const Size size = static_cast<Size>(message.size());
+        if (jack_ringbuffer_write_space(FRing) < sizeof size + size) {
+            return MIDIERR_NOTREADY; // the process callback has not run for a while
+        }
+        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(&size), sizeof size);
+        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(message.data()), size);
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    static int Process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackOutput*>(arg);
+        void* buffer = jack_port_get_buffer(self->FPort, frames);
+        jack_midi_clear_buffer(buffer);
+        bool wrote = false;
+        for (;;) {
+            const std::size_t waiting = jack_ringbuffer_read_space(self->FRing);
+            Size size = 0;
+            if (waiting < sizeof size) {
+                break;
+            }
+            jack_ringbuffer_peek(self->FRing, reinterpret_cast<char*>(&size), sizeof size);
+            if (waiting < sizeof size + size) {
+                break; // the sender is still writing it
+            }
+            jack_midi_data_t* data = jack_midi_event_reserve(buffer, 0, size);
+            if (data == nullptr) {
+                if (wrote) {
+                    break; // the buffer is full: the rest goes in the next cycle
+                }
+                // Too big even for an empty buffer: it can never go out.
+                jack_ringbuffer_read_advance(self->FRing, sizeof size + size);
+                self->FDropped.fetch_add(1);
+                continue;
+            }
+            jack_ringbuffer_read_advance(self->FRing, sizeof size);
+            jack_ringbuffer_read(self->FRing, reinterpret_cast<char*>(data), size);
+            wrote = true;
+        }
+        self->FCycles.fetch_add(1, std::memory_order_release);
+        return 0;
+    }
+
+    static void Shutdown(void* arg) { static_cast<JackOutput*>(arg)->FServerGone.store(true); }
+
+    void ReportGone(const std::string& text) {
+        if (!FReportedGone) {
+            FReportedGone = true;
+            PlatformLog::Write(LogSource, text);
+        }
+    }
+
+    // Waits, briefly, until the process callback has passed every waiting message on and
+    // finished the cycle that carries them.
+    void Flush() {
+        const auto deadline = std::chrono::steady_clock::now() + FlushWait;
+        auto pastDeadline = [&] { return std::chrono::steady_clock::now() >= deadline; };
+        while (jack_ringbuffer_read_space(FRing) > 0 && !FServerGone.load() && !pastDeadline()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
+        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && !FServerGone.load() &&
+               !pastDeadline()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (const std::uint32_t dropped = FDropped.load()) {
+            PlatformLog::Write(LogSource, std::to_string(dropped) +
+                                              " messages too big for a JACK MIDI buffer "
+                                              "were dropped");
+        }
+    }
+
+    std::string FPeer;
+    jack_client_t* FClient = nullptr;
+    jack_port_t* FPort = nullptr;
+    jack_ringbuffer_t* FRing = nullptr;
+    std::size_t FMaxMessage = 0;
+    bool FActive = false;
+    bool FReportedGone = false;
+    std::atomic<bool> FServerGone{false};
+    std::atomic<std::uint64_t> FCycles{0};
+    std::atomic<std::uint32_t> FDropped{0};
+};
+
+} // namespace
+
+void JackMidiPorts::PrepareLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Any value makes libjack's clients (ours, FluidSynth's) fail fast without a server.
+        if (setenv("JACK_NO_START_SERVER", "1", 0) != 0) {
+            PlatformLog::Write(LogSource, "cannot set JACK_NO_START_SERVER");
+        }
+        jack_set_error_function(&LogJackError);
+        jack_set_info_function(&IgnoreJackInfo);
+    });
+}
+
+std::vector<std::string> JackMidiPorts::List() {
+    std::vector<std::string> names;
+    jack_client_t* client = ProbeClient();
+    if (client == nullptr) {
+        return names;
+    }
+    if (const char** ports =
+            jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+        for (const char** port = ports; *port != nullptr; ++port) {
+            names.emplace_back(*port);
+        }
+        jack_free(static_cast<void*>(ports));
+    }
+    if (jack_client_close(client) != 0) {
+        PlatformLog::Write(LogSource, "closing the client reported an error");
+    }
+    return names;
+}
+
+MMRESULT JackMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
+    auto output = std::make_unique<JackOutput>(port);
+    const MMRESULT result = output->Open();
+    if (result == MMSYSERR_NOERROR) {
+        device = std::move(output);
+    }
+    return result;
+}
+
+std::uint32_t JackMidiPorts::AudioServerSampleRate() {
+    jack_client_t* client = ProbeClient();
+    if (client == nullptr) {
+        return 0;
+    }
+    const std::uint32_t rate = jack_get_sample_rate(client);
+    if (jack_client_close(client) != 0) {
+        PlatformLog::Write(LogSource, "closing the client reported an error");
+    }
+    return rate;
+}
+
+} // namespace aerolyre

@@ -1,0 +1,28 @@
+// JACK MIDI input ports of a running JACK server as output devices. Each open device is a
+// JACK client named "Aerolyre" with one MIDI output port connected to the chosen port.
+// libjack is used directly: messages pass through a lock-free ring to the client's process
+// callback, a full ring or a stopped server is reported at once, and nothing waits on the
+// server for more than a moment.
+#pragma once
+
+#include "devices/MidiPortBackend.h"
+
+namespace aerolyre {
+
+class JackMidiPorts final : public MidiPortBackend {
+public:
+    static constexpr const char* ClientName = "Aerolyre";
+
+    /// Keeps libjack from starting a server by itself (that stalls for seconds), for every
+    /// user of libjack in the process, and routes its messages to the platform log.
+    void PrepareLibrary() override;
+    /// Full names ("client:port") of the MIDI input ports of the running server; empty when
+    /// no server runs.
+    std::vector<std::string> List() override;
+    /// MIDIERR_NODEVICE when no server runs or the port is gone.
+    MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) override;
+    /// The running server's sample rate, 0 when no server runs.
+    std::uint32_t AudioServerSampleRate() override;
+};
+
+} // namespace aerolyre

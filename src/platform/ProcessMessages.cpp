@@ -1,7 +1,0 @@
-#include "platform/ProcessMessages.h"
-
-#include <QCoreApplication>
-
-void ProcessMessages() {
-    QCoreApplication::processEvents();
-}

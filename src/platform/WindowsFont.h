@@ -1,8 +1,0 @@
-#pragma once
-
-#include <QFont>
-#include <QString>
-
-/// The named Windows font at a character height in pixels. Where the system lacks it, its
-/// Japanese gothic font stands in, and failing that its user-interface font, at that height.
-QFont WindowsFont(const QString& family, int pixelHeight);

@@ -1,0 +1,204 @@
+#include "ui/ImageBoard.h"
+
+#include "ui/HandlerBoundary.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace aerolyre {
+
+ImageBoard::ImageBoard(QWidget* parent)
+    : QWidget(parent), FCanvas(FBitmap, [this](const QRect& touched) { FUpdates.Add(touched); }) {
+    // Moves without a button reach the handler too, as the handler decides what they mean.
+    setMouseTracking(true);
+}
+
+QSize ImageBoard::BitmapSize() const {
+    return FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
+}
+
+void ImageBoard::EnsureBitmap() {
+    if (FBitmap.isNull()) {
+        Resize(BitmapSize());
+    }
+}
+
+const QImage& ImageBoard::Bitmap() {
+    EnsureBitmap();
+    return FBitmap;
+}
+
+Canvas& ImageBoard::GetCanvas() {
+    EnsureBitmap();
+    return FCanvas;
+}
+
+// Without a bitmap yet, the one at the control's size is created at the new size at once.
+void ImageBoard::SetBitmapWidth(int width) {
+    Resize(QSize(width, BitmapSize().height()));
+}
+
+void ImageBoard::SetBitmapHeight(int height) {
+    Resize(QSize(BitmapSize().width(), height));
+}
+
+void ImageBoard::Resize(QSize size) {
+    if (size.width() < 1 || size.height() < 1) {
+        throw std::invalid_argument("Invalid bitmap size " + std::to_string(size.width()) + " x " +
+                                    std::to_string(size.height()));
+    }
+    if (FBitmap.size() == size) {
+        return;
+    }
+    QImage resized(size, QImage::Format_RGB32);
+    if (resized.isNull()) {
+        throw std::runtime_error("Not enough memory for a bitmap of " +
+                                 std::to_string(size.width()) + " x " +
+                                 std::to_string(size.height()) + " pixels");
+    }
+    // Row by row rather than through a painter: this runs on every step of a window resize.
+    const int keepWidth = std::min(FBitmap.width(), size.width());
+    const int keepHeight = std::min(FBitmap.height(), size.height());
+    constexpr QRgb White = 0xFFFFFFFF;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(resized.scanLine(y));
+        int kept = 0;
+        if (y < keepHeight) {
+            const auto* old = reinterpret_cast<const QRgb*>(FBitmap.constScanLine(y));
+            std::copy(old, old + keepWidth, row);
+            kept = keepWidth;
+        }
+        std::fill(row + kept, row + size.width(), White);
+    }
+    FBitmap = std::move(resized);
+    update();
+}
+
+void ImageBoard::paintEvent(QPaintEvent* event) {
+    if (FBitmap.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = event->rect().intersected(FBitmap.rect());
+    painter.drawImage(area.topLeft(), FBitmap, area);
+}
+
+void ImageBoard::Press(QMouseEvent* event) {
+    ReleaseLost(event->buttons() | event->button());
+    FHeld |= event->button();
+    WatchReleases();
+    FLastPos = event->position().toPoint();
+    if (OnMouseDown) {
+        RunHandler(
+            [&] { OnMouseDown(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::mousePressEvent(QMouseEvent* event) {
+    Press(event);
+}
+
+// The second press of a double click arrives as a double click: it is a press all the same.
+void ImageBoard::mouseDoubleClickEvent(QMouseEvent* event) {
+    Press(event);
+}
+
+void ImageBoard::mouseMoveEvent(QMouseEvent* event) {
+    ReleaseLost(event->buttons());
+    FLastPos = event->position().toPoint();
+    if (OnMouseMove) {
+        RunHandler([&] { OnMouseMove(event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
+    // A release whose press the board did not see, or whose release it already reported
+    // when it lost the mouse, is not reported again.
+    if (!(FHeld & event->button())) {
+        return;
+    }
+    FHeld &= ~event->button();
+    WatchReleases();
+    FLastPos = event->position().toPoint();
+    if (OnMouseUp) {
+        RunHandler(
+            [&] { OnMouseUp(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+bool ImageBoard::event(QEvent* event) {
+    switch (event->type()) {
+    // The release of a held button will not reach the board after these.
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+        ReleaseLost(Qt::NoButton);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// Qt gives a release to no widget when the press that would have captured the mouse did not
+// start the hold: a button went down while another was already held across a modal dialog
+// or another window, or a popup opened meanwhile. Every mouse event still enters the
+// application at its window and carries the buttons that are down, so the board looks there
+// and, once the event has gone wherever Qt sends it, reports the releases it did not see.
+void ImageBoard::WatchReleases() {
+    const bool watch = FHeld != Qt::NoButton;
+    if (watch == FWatching) {
+        return;
+    }
+    FWatching = watch;
+    if (watch) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool ImageBoard::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (watched->isWindowType() && event->spontaneous() && !FCheckPending &&
+            (FHeld & ~static_cast<QMouseEvent*>(event)->buttons())) {
+            FCheckPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FCheckPending = false;
+                    ReleaseLost(QGuiApplication::mouseButtons());
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
+    for (const Qt::MouseButton button :
+         {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+        if ((FHeld & button) && !(stillDown & button)) {
+            FHeld &= ~button;
+            WatchReleases();
+            if (OnMouseUp) {
+                RunHandler([&] { OnMouseUp(button, Qt::NoModifier, FLastPos.x(), FLastPos.y()); });
+            }
+        }
+    }
+}
+
+} // namespace aerolyre
