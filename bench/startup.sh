@@ -13,6 +13,7 @@
 # open without a sound card), SETTLE_MS (memory steady this long ends a run, default 2000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 runs="${RUNS:-10}"
 settle="${SETTLE_MS:-2000}"
@@ -39,18 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the given descriptor.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$scratch/display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; exit 1; }
-    sleep 0.1
-done
-[[ -s "$scratch/display" ]] || { echo "startup: Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(cat "$scratch/display")"
-export DISPLAY
+start_xvfb "$scratch" 1920x1080x24 || exit 1
 export XAUTHORITY=/dev/null
 unset QT_QPA_PLATFORM
 

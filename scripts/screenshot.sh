@@ -8,6 +8,7 @@
 # and really plays on a machine without a sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
 build="${1:-$root/build}"
 output="${2:-$root/docs/screenshot.png}"
 for tool in Xvfb xdotool import convert jackd jack_wait; do
@@ -37,19 +38,7 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display number, so this never meets another server.
-Xvfb -displayfd 3 -screen 0 1100x600x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for ((i = 0; i < 100; i++)); do
-    display="$(tr -dc 0-9 <"$scratch/display")"
-    [[ -n "$display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$display"
+start_xvfb "$scratch" 1100x600x24 || fail "no X server"
 
 export JACK_DEFAULT_SERVER="aerolyre-screenshot-$$"
 export JACK_NO_START_SERVER=1

@@ -4,6 +4,7 @@
 # its confirmation, and a clean end on SIGTERM.
 # Usage: WindowUnderXvfb.sh PROGRAM
 set -euo pipefail
+source "$(dirname "$0")/../scripts/xvfb.sh"
 program="$1"
 for tool in Xvfb xdotool od; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
@@ -23,20 +24,7 @@ fail() {
     exit 1
 }
 
-# A display number of Xvfb's own choosing, so that parallel runs do not clash.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for ((i = 0; i < 100; i++)); do
-    # Xvfb writes the number and its newline in one go once it is ready.
-    display="$(tr -dc 0-9 <"$scratch/display")"
-    [[ -n "$display" ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[[ -n "$display" ]] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$display"
+start_xvfb "$scratch" 1280x1024x24 || fail "no X server"
 
 mkdir "$scratch/work"
 cd "$scratch/work"

@@ -5,6 +5,7 @@
 # Usage: check_wm_class.sh PROGRAM DESKTOP_FILE
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 PROGRAM DESKTOP_FILE"
 program="$1" desktop="$2"
 
@@ -27,17 +28,8 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# -displayfd picks a free display number, so parallel runs do not clash.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for ((i = 0; i < 100; i++)); do
-    [[ -s "$scratch/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$scratch/display" ]] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-DISPLAY=":$(head -n 1 "$scratch/display")"
-export DISPLAY
+start_xvfb "$scratch" 1280x800x24 || fail "no X server"
+pids+=("$xvfb_pid")
 
 cd "$scratch"
 JACK_NO_START_SERVER=1 "$program" >"$scratch/program.log" 2>&1 &

@@ -6,6 +6,7 @@
 # then the note-on, further bend/expression pairs, the note-off, and the reset on shutdown.
 # Usage: play_on_jack_port.sh PROGRAM
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -57,11 +58,7 @@ wait_for() {
 }
 
 # A private X server on a display no one uses.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+start_xvfb "$work" 1280x800x24 || fail "no X server"
 
 # A private JACK server. JACK's machine-wide table holds 8 servers, and a server that could
 # not clean up keeps its name's entry until a server of that name starts again: so a small
