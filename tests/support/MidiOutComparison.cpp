@@ -102,10 +102,13 @@ std::string DiffersList(const char* name, const std::vector<T>& real, const std:
 } // namespace
 
 std::string ShowExpect(const Expect& e) {
-    if (e.outcome != Outcome::Returned) {
-        return std::string(OutcomeName(e.outcome)) + (e.text.empty() ? "" : " " + Quoted(e.text));
+    // Appended piece by piece: GCC 12 takes "literal" + temporary for an overlapping copy at -O3.
+    std::string shown = e.outcome != Outcome::Returned ? OutcomeName(e.outcome)
+                                                       : "returned " + std::to_string(e.value);
+    if (!e.text.empty()) {
+        shown.append(" ").append(Quoted(e.text));
     }
-    return "returned " + std::to_string(e.value) + (e.text.empty() ? "" : " " + Quoted(e.text));
+    return shown;
 }
 
 std::string CompareResults(const Op& op, const Expect& real, const Expect& model) {
