@@ -3,7 +3,8 @@
 // focus, under limits, steps and locales from the input. After every action the box must hold
 // only characters that can be typed, read its text by the rules (an integer as it is, even
 // outside the limits; anything else as the minimum), and have run its change handler once per
-// change of its text.
+// change of its text (losing the focus shows a text that was no integer as the minimum
+// without a change).
 #include "support/ChoiceSource.h"
 #include "ui/SpinEdit.h"
 
@@ -46,9 +47,9 @@ bool Typable(QChar c) {
            QLocale().decimalPoint().contains(c);
 }
 
-// What the box's text reads as: an optional sign and decimal digits that fit in an int give
-// that int; any other text (empty, a lone sign, a fraction, too large) gives the minimum.
-long long ReadsAs(const QString& text, int minimum) {
+// The int that an optional sign and decimal digits give; none for any other text (empty, a
+// lone sign, a fraction, too large for an int).
+std::optional<long long> IntegerOf(const QString& text) {
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -56,20 +57,28 @@ long long ReadsAs(const QString& text, int minimum) {
         ++i;
     }
     if (i == text.size()) {
-        return minimum;
+        return std::nullopt;
     }
     long long value = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < u'0' || text[i] > u'9') {
-            return minimum;
+            return std::nullopt;
         }
         value = value * 10 + (text[i].unicode() - u'0');
         if (value > 1LL + INT_MAX) {
-            return minimum;
+            return std::nullopt;
         }
     }
     value = negative ? -value : value;
-    return value < INT_MIN || value > INT_MAX ? minimum : value;
+    if (value < INT_MIN || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// What the box's text reads as: its integer, or the minimum for any other text.
+long long ReadsAs(const QString& text, int minimum) {
+    return IntegerOf(text).value_or(minimum);
 }
 
 QString Limited(long long value, const SpinEdit& box) {
@@ -228,11 +237,21 @@ Expected Act(SpinEdit& box, ChoiceSource& choices, std::string& action) {
         return Setting(before, Limited(next, box));
     }
     default: {
-        const int v = box.value();
+        // A text that reads as a value within the limits stays; one that reads as the
+        // minimum without saying so (no integer) is rewritten to it without a change being
+        // reported; a value outside the limits becomes the nearest limit, as a change.
+        const long long v = ReadsAs(before, box.minimum());
+        const bool withinLimits = v >= box.minimum() && v <= box.maximum();
         action = "focus out";
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(edit, &out);
-        return Setting(before, v < box.minimum() || v > box.maximum() ? Limited(v, box) : before);
+        if (withinLimits && IntegerOf(before)) {
+            return Setting(before, before);
+        }
+        if (withinLimits) {
+            return {QString::number(v), 0};
+        }
+        return Setting(before, Limited(v, box));
     }
     }
 }

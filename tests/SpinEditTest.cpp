@@ -179,14 +179,20 @@ TEST_F(SpinEditTest, SteppingFromTheLargestIntegerDoesNotOverflow) {
     EXPECT_EQ(Box->text(), "-2147483648");
 }
 
-TEST_F(SpinEditTest, LosingTheFocusSetsAValueOutsideTheLimitsToTheNearestLimit) {
+// A value outside the limits becomes the nearest limit and runs the handler. A text that is
+// no integer, or one too large for an int, reads as the minimum: the box then shows the
+// minimum, and the handler does not run, as the value in effect stays the same.
+TEST_F(SpinEditTest, LosingTheFocusShowsTheValueInEffect) {
     const struct {
         const char* typed;
         const char* after;
         bool runs;
     } cases[] = {
-        {"800", "128", true}, {"0", "1", true}, {"-7", "1", true},
-        {"64", "64", false},  {"", "", false},  {"-", "-", false},
+        {"800", "128", true},    {"0", "1", true},
+        {"-7", "1", true},       {"64", "64", false},
+        {"+64", "+64", false},   {"", "1", false},
+        {"-", "1", false},       {"99999999999", "1", false},
+        {"128-5.3", "1", false}, {"-99999999999", "1", false},
     };
     for (const auto& c : cases) {
         Edit()->setFocus();

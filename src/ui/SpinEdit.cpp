@@ -68,12 +68,22 @@ void SpinEdit::setValue(int v) {
     if (text == FEdit->text()) {
         return;
     }
-    FSettingText = true;
-    FEdit->setText(text);
-    FSettingText = false;
+    ShowText(text);
     if (OnChange) {
         OnChange();
     }
+}
+
+bool SpinEdit::TextReadsAsValue() const {
+    bool ok = false;
+    const int v = FEdit->text().toInt(&ok, 10);
+    return ok && v >= FMinimum && v <= FMaximum;
+}
+
+void SpinEdit::ShowText(const QString& text) {
+    FSettingText = true;
+    FEdit->setText(text);
+    FSettingText = false;
 }
 
 bool SpinEdit::valueWithinLimits() const {
@@ -129,8 +139,14 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
         // or a context menu leaves the focus with the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !valueWithinLimits()) {
-            RunHandler([this] { setValue(value()); });
+            !TextReadsAsValue()) {
+            if (valueWithinLimits()) {
+                // The value in effect stays (no integer, or one too large, reads as the
+                // minimum); the box now shows it, and no handler runs.
+                ShowText(QString::number(value()));
+            } else {
+                RunHandler([this] { setValue(value()); });
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

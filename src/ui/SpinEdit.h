@@ -1,5 +1,6 @@
 // A numeric edit box with up and down arrows. Unlike QSpinBox it keeps whatever integer the
-// user types until the box loses the focus, and reports every change of its text.
+// user types until the box loses the focus, and reports every change of its text. Losing the
+// focus to another control, it shows the value in effect when its text reads otherwise.
 #pragma once
 
 #include <QWidget>
@@ -55,6 +56,10 @@ protected:
 
 private:
     void StepBy(int direction);
+    /// True when the text is an integer within minimum..maximum.
+    bool TextReadsAsValue() const;
+    /// Writes text without reporting it as a change.
+    void ShowText(const QString& text);
     void TextChangedByUser();
     bool IsAcceptedCharacter(QChar c) const;
 
