@@ -5,6 +5,7 @@
 #include "midi/MidiVocabulary.h"
 #include "ui/BitmapFile.h"
 #include "ui/Color.h"
+#include "ui/FocusedWheel.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
@@ -291,6 +292,7 @@ void TFormMain::BindHandlers() {
     SpnVoice->OnChange = [this] { SpnCHChange(SpnVoice); };
     SpnRange->OnChange = [this] { SpnRangeChange(SpnRange); };
     SpnCH->OnChange = [this] { SpnCHChange(SpnCH); };
+    RequireFocusForWheel(CmbMidiDevice);
     connect(CmbMidiDevice, &QComboBox::activated, this,
             [this] { RunHandler([this] { CmbMidiDeviceClick(CmbMidiDevice); }); });
     connect(BtnClear, &QPushButton::clicked, this,
@@ -407,6 +409,7 @@ void TFormMain::ChangeOption() {
     }
     Midi().OutAllNoteOff(ch);
     FSoundingCh = -1;
+    FNoteButtons = Qt::NoButton;
     Midi().OutProgramChange(ch, SpnVoice->value() - 1);
     Midi().OutRPN(ch, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
     Midi().OutBend(ch, 0);
@@ -433,7 +436,9 @@ void TFormMain::KeepNoteInBounds() {
 }
 
 void TFormMain::SpnNoteChange(QObject*) {
-    if (!SettingsWithinLimits()) {
+    // A note typed digit by digit passes through numbers below the box's limits (6 on the
+    // way to 60): the note correction waits for a number the box accepts.
+    if (!SettingsWithinLimits() || !SpnNote->valueWithinLimits()) {
         return;
     }
     KeepNoteInBounds();
@@ -451,13 +456,14 @@ void TFormMain::SpnRangeChange(QObject*) {
 
 // ---- The playing surface ----
 
-void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers Shift,
-                                  int X, int Y) {
+void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                  Qt::KeyboardModifiers Shift, int X, int Y) {
     FMouse = true;
     if (X > 0) {
         ImgBoardMouseMove(Sender, Shift, X, Y);
         Midi().OutNoteOn(ch, note, 127);
         FSoundingCh = ch;
+        FNoteButtons |= Button;
     }
 }
 
@@ -485,9 +491,13 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     WriteStatusLine(bend, expression);
 }
 
-void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
     Midi().OutNoteOff(ch, note, 0);
-    FSoundingCh = -1;
+    // Another button held may still sound its note.
+    FNoteButtons &= ~Button;
+    if (FNoteButtons == Qt::NoButton) {
+        FSoundingCh = -1;
+    }
     FMouse = false;
     STBar->SetSimpleText(QString());
 }

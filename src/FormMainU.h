@@ -105,9 +105,11 @@ private:
     int note = 0;
     int range = 0;
     bool FMouse = false;
-    /// Channel of the note a press started, until a note-off or all-notes-off ends it; -1
-    /// for none.
+    /// Channel of the notes that presses started, until the last of them is released or an
+    /// all-notes-off ends them; -1 for none.
     int FSoundingCh = -1;
+    /// The buttons whose press started a note that is still sounding.
+    Qt::MouseButtons FNoteButtons;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };

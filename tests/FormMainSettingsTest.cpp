@@ -2,11 +2,13 @@
 // errors in handlers, and shut-down.
 #include "support/FormFixture.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -174,16 +176,29 @@ TEST_F(FormMainSettingsTest, WideningTheRangeMovesTheNoteDownAndSendsTheNestedSe
 TEST_F(FormMainSettingsTest, TheNoteIsKeptWithinTheBoxsLimitsAtTheNarrowestRange) {
     Form->SpnNote->setValue(40);
     Enter(Form->SpnRange, 6);
+    // Below the box's own limits the note waits until the box loses the focus.
     const struct {
         const char* typed;
+        bool waits;
         const char* after;
-    } cases[] = {{"1", "21"}, {"19", "21"}, {"20", "21"}, {"21", "21"}, {"116", "115"}};
+    } cases[] = {{"1", true, "21"},
+                 {"19", true, "21"},
+                 {"20", true, "21"},
+                 {"21", false, "21"},
+                 {"116", false, "115"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed);
         Forget();
-        // Pasted whole: typed key by key, "19" would be corrected at its "1".
+        Form->SpnNote->lineEdit()->setFocus();
         Form->SpnNote->lineEdit()->selectAll();
         Form->SpnNote->lineEdit()->insert(QString::fromLatin1(c.typed));
-        EXPECT_EQ(Form->SpnNote->text(), c.after) << "typed " << c.typed;
+        if (c.waits) {
+            EXPECT_EQ(Form->SpnNote->text(), c.typed);
+            EXPECT_TRUE(Sent().empty());
+            Form->EditVoice->setFocus();
+        }
+        EXPECT_EQ(Form->SpnNote->text(), c.after);
+        ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent().back(), "E0 00 40");
         EXPECT_EQ(Sent()[4], "B0 06 03");
     }
@@ -221,9 +236,83 @@ TEST_F(FormMainSettingsTest, AnEmptyBoxCountsAsItsMinimum) {
     EXPECT_EQ(Sent(), Settings(0, 0, 18));
     EXPECT_EQ(Form->EditVoice->text(), "Acoustic Piano");
 
-    // The empty box is left empty when it loses the focus.
+    // Losing the focus, the box shows the minimum it reads as, and sends nothing again.
+    Forget();
     Form->SpnCH->lineEdit()->setFocus();
-    EXPECT_EQ(Form->SpnVoice->text(), "");
+    EXPECT_EQ(Form->SpnVoice->text(), "1");
+    EXPECT_TRUE(Sent().empty());
+}
+
+// A text that reads as the minimum without being it is shown as the minimum once the box
+// loses the focus; the handler has already run for the minimum while it was typed, so
+// nothing is sent again.
+TEST_F(FormMainSettingsTest, ABoxShowsTheValueInEffectOnceItLosesTheFocus) {
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* shown;
+        Strings whileTyped;
+    } cases[] = {
+        {"SpnVoice", "99999999999", "1", Settings(0, 0x00, 18)},
+        {"SpnRange", "99999999999", "6", Settings(0, 0x4F, 3)},
+        {"SpnCH", "99999999999", "1", Settings(0, 0x4F, 18)},
+        {"SpnVoice", "128-5.3", "1", Settings(0, 0x00, 18)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        auto* box = Form->findChild<SpinEdit*>(c.box);
+        ASSERT_NE(box, nullptr);
+        const int before = box->value();
+        box->lineEdit()->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        Forget();
+        box->lineEdit()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(Sent(), c.whileTyped);
+        Forget();
+        Form->EditVoice->setFocus();
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_TRUE(Sent().empty());
+        box->setValue(before);
+    }
+}
+
+// Typed digit by digit, a note passes through numbers below the box's limits; the note
+// correction waits for a number the box accepts, which it then keeps within the range's
+// bounds as usual (range 36: 33 to 100).
+TEST_F(FormMainSettingsTest, ANoteTypedDigitByDigitPlaysThatNote) {
+    const struct {
+        const char* typed;
+        const char* shown;
+        int notePlayed;
+    } cases[] = {
+        {"60", "60", 60}, {"72", "72", 72}, {"100", "100", 100}, {"25", "33", 33}, {"99", "99", 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeOver(Form->SpnNote, QString::fromLatin1(c.typed).left(1));
+        Forget();
+        QTest::keyClicks(Form->SpnNote->lineEdit(), QString::fromLatin1(c.typed).mid(1));
+        EXPECT_EQ(Form->SpnNote->text(), c.shown);
+        Form->EditVoice->setFocus();
+        EXPECT_EQ(Form->SpnNote->text(), c.shown);
+        Forget();
+        Press(400, 200);
+        Release(400, 200);
+        ASSERT_GE(Sent().size(), 3u);
+        EXPECT_EQ(Sent()[2], Msg(0x90, c.notePlayed, 0x7F));
+    }
+
+    // A first digit alone waits, and so does a number below the box's limits when the focus
+    // stays; losing the focus corrects it to the lowest note the range allows.
+    Form->SpnNote->setValue(60);
+    Forget();
+    TypeOver(Form->SpnNote, "6");
+    EXPECT_EQ(Form->SpnNote->text(), "6");
+    EXPECT_TRUE(Sent().empty());
+    Form->EditVoice->setFocus();
+    EXPECT_EQ(Form->SpnNote->text(), "33");
+    EXPECT_EQ(Sent(), Twice(Settings(0, 0x4F, 18)));
 }
 
 TEST_F(FormMainSettingsTest, TheNoteBoundsApplyAfterEveryKeystroke) {
@@ -234,8 +323,12 @@ TEST_F(FormMainSettingsTest, TheNoteBoundsApplyAfterEveryKeystroke) {
     EXPECT_EQ(Form->SpnNote->text(), "33");
     EXPECT_EQ(Sent(), Twice(Settings(0, 0x4F, 18)));
 
+    // A number below the box's own limits waits until the box loses the focus.
     Forget();
     TypeOver(Form->SpnNote, "5");
+    EXPECT_EQ(Form->SpnNote->text(), "5");
+    EXPECT_TRUE(Sent().empty());
+    Form->EditVoice->setFocus();
     EXPECT_EQ(Form->SpnNote->text(), "33");
     EXPECT_EQ(Sent(), Twice(Settings(0, 0x4F, 18)));
 }
@@ -324,9 +417,26 @@ TEST_F(FormMainSettingsTest, ChoosingADeviceReopensThePortAndSendsTheSettings) {
                        "open 0 " + std::to_string(second)}));
     EXPECT_EQ(Service.Hex(second), Settings(0, 0x4F, 18));
 
+    // The wheel changes the device only while the list has the keyboard focus.
+    const auto turnWheel = [this] {
+        const QPoint at = Form->CmbMidiDevice->rect().center();
+        QWheelEvent wheel(at, Form->CmbMidiDevice->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->CmbMidiDevice, &wheel);
+    };
+    Form->EditVoice->setFocus();
+    Forget();
+    turnWheel();
+    EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), 1);
+    EXPECT_TRUE(Service.Log.empty());
+    Form->CmbMidiDevice->setFocus();
+    turnWheel();
+    EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), 2);
+    EXPECT_EQ(Service.Log.size(), 3u) << "reset, close, open";
+
     // Setting the index from code runs nothing.
     Forget();
-    Form->CmbMidiDevice->setCurrentIndex(2);
+    Form->CmbMidiDevice->setCurrentIndex(0);
     EXPECT_TRUE(Service.Log.empty());
 }
 
