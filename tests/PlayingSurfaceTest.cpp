@@ -303,11 +303,20 @@ TEST_F(PlayingSurfaceTest, AChannelChangeWhileANoteSoundsEndsItOnThePreviousChan
     Release(496, 199);
     EXPECT_EQ(Sent(), (Strings{"81 48 00"}));
 
+    // With two buttons held and one released, the other's note still sounds.
+    Press(496, 199);
+    Press(496, 199, Qt::RightButton);
+    Release(496, 199, Qt::RightButton);
+    Forget();
+    Key(Form->SpnCH, Qt::Key_Up);
+    EXPECT_EQ(Sent().front(), "B1 7B 00");
+    Release(496, 199);
+
     // With no note sounding nothing extra is sent.
     Press(0, 199);
     Forget();
     Key(Form->SpnCH, Qt::Key_Up);
-    EXPECT_EQ(Sent(), Settings(2, 0x4F, 18));
+    EXPECT_EQ(Sent(), Settings(3, 0x4F, 18));
     Release(0, 199);
 }
 

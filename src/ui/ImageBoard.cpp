@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -89,11 +90,17 @@ void ImageBoard::paintEvent(QPaintEvent* event) {
     painter.drawImage(area.topLeft(), FBitmap, area);
 }
 
+// The pixel that holds a position: a fractional position (under a scale factor, or from a
+// pen) belongs to the pixel it lies in, not to the nearest pixel corner.
+QPoint ImageBoard::PixelAt(QPointF position) {
+    return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+}
+
 void ImageBoard::Press(QMouseEvent* event) {
     ReleaseLost(event->buttons() | event->button());
     FHeld |= event->button();
     WatchReleases();
-    FLastPos = event->position().toPoint();
+    FLastPos = PixelAt(event->position());
     if (OnMouseDown) {
         RunHandler(
             [&] { OnMouseDown(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
@@ -111,7 +118,7 @@ void ImageBoard::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ImageBoard::mouseMoveEvent(QMouseEvent* event) {
     ReleaseLost(event->buttons());
-    FLastPos = event->position().toPoint();
+    FLastPos = PixelAt(event->position());
     if (OnMouseMove) {
         RunHandler([&] { OnMouseMove(event->modifiers(), FLastPos.x(), FLastPos.y()); });
     }
@@ -125,7 +132,7 @@ void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
     }
     FHeld &= ~event->button();
     WatchReleases();
-    FLastPos = event->position().toPoint();
+    FLastPos = PixelAt(event->position());
     if (OnMouseUp) {
         RunHandler(
             [&] { OnMouseUp(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
@@ -189,8 +196,9 @@ bool ImageBoard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
-    for (const Qt::MouseButton button :
-         {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+    // Every button Qt knows plays, the extra ones too.
+    for (unsigned bit = Qt::LeftButton; bit != 0 && bit <= Qt::MaxMouseButton; bit <<= 1) {
+        const auto button = static_cast<Qt::MouseButton>(bit);
         if ((FHeld & button) && !(stillDown & button)) {
             FHeld &= ~button;
             WatchReleases();

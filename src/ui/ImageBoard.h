@@ -48,6 +48,7 @@ private:
     QSize BitmapSize() const;
     void EnsureBitmap();
     void Resize(QSize size);
+    static QPoint PixelAt(QPointF position);
     void Press(QMouseEvent* event);
     /// Reports a release for every button held on the board that is no longer down.
     void ReleaseLost(Qt::MouseButtons stillDown);
