@@ -2,13 +2,16 @@
 
 #include "app/ProcessMessages.h"
 #include "app/Random.h"
+#include "midi/DeviceNames.h"
 #include "midi/MidiVocabulary.h"
 #include "ui/BitmapFile.h"
 #include "ui/Color.h"
 #include "ui/FocusedWheel.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
+#include "ui/LaneMarks.h"
 #include "ui/MessageBox.h"
+#include "ui/OptionsButton.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
 #include "ui/WindowsFont.h"
@@ -46,6 +49,9 @@ constexpr int BoardLeft = 2;
 constexpr int BoardTop = 34;
 constexpr int BitmapWidthMargin = 14;
 constexpr int BitmapHeightMargin = 92;
+// The Options button, after Save Image at the right end of the settings row.
+constexpr int OptionsLeft = 927;
+constexpr int OptionsWidth = 60;
 
 constexpr int HighestNote = 118;
 constexpr int LowestNoteAboveRange = 15;
@@ -226,8 +232,8 @@ int LaneEdge(int k, int width, int n) {
 
 } // namespace
 
-TFormMain::TFormMain(MidiOutService& service, QWidget* parent)
-    : QWidget(parent), FService(service) {
+TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* parent)
+    : QWidget(parent), FService(service), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -249,6 +255,13 @@ TFormMain::TFormMain(MidiOutService& service, QWidget* parent)
     ListBox1 = layout.ListBox1;
     EditVoice = layout.EditVoice;
     BtnBitmap = layout.BtnBitmap;
+    BtnOptions = new OptionsButton(this);
+    BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
+    BtnOptions->setGeometry(OptionsLeft, BtnBitmap->y(), OptionsWidth, BtnBitmap->height());
+    BtnOptions->setFocusPolicy(Qt::NoFocus);
+    BtnOptions->SetLabels(FOptions.labels);
+    BtnOptions->SetScale(FOptions.scale);
+    BtnOptions->SetSnapPercent(FOptions.snapPercent);
     FLaidOutSize = size();
 
     ApplyFonts();
@@ -299,6 +312,10 @@ void TFormMain::BindHandlers() {
             [this] { RunHandler([this] { BtnClearClick(BtnClear); }); });
     connect(BtnBitmap, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BtnBitmapClick(BtnBitmap); }); });
+    BtnOptions->OnChange = [this] { BtnOptionsChange(BtnOptions); };
+    BtnOptions->OnSoundFontChosen = [this](const std::string& file) {
+        BtnOptionsSoundFont(BtnOptions, file);
+    };
     ImgBoard->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                    int y) { ImgBoardMouseDown(ImgBoard, button, shift, x, y); };
     ImgBoard->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
@@ -312,6 +329,8 @@ void TFormMain::UnbindHandlers() {
     for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
         box->OnChange = nullptr;
     }
+    BtnOptions->OnChange = nullptr;
+    BtnOptions->OnSoundFontChosen = nullptr;
     ImgBoard->OnMouseDown = nullptr;
     ImgBoard->OnMouseMove = nullptr;
     ImgBoard->OnMouseUp = nullptr;
@@ -351,20 +370,20 @@ void TFormMain::ListBoxSetup() {
 
 void TFormMain::EnumMidiOut() {
     CmbMidiDevice->clear();
-    CmbMidiDevice->addItem(QStringLiteral("Default Midi Port"));
-    const std::uint32_t count = FService.GetNumDevs();
-    for (std::uint32_t id = 0; id < count; ++id) {
-        MIDIOUTCAPS caps;
-        // The query's result is not looked at: every id gets its item, so that item i + 1
-        // stays device i; a device that gives no name is listed by its number.
-        (void)FService.GetDevCaps(id, caps);
-        QString name = QString::fromStdString(caps.szPname.substr(0, caps.szPname.find('\0')));
-        if (name.isEmpty()) {
-            name = QStringLiteral("MIDI Out %1").arg(id);
-        }
-        CmbMidiDevice->addItem(name.left(32));
+    CmbMidiDevice->addItem(QString::fromUtf8(DefaultPortName));
+    for (const std::string& name : OutputDeviceNames(FService)) {
+        CmbMidiDevice->addItem(QString::fromStdString(name).left(32));
     }
     CmbMidiDevice->setCurrentIndex(0);
+    if (!FOptions.port.empty()) {
+        std::vector<std::string> items;
+        for (int i = 0; i < CmbMidiDevice->count(); ++i) {
+            items.push_back(CmbMidiDevice->itemText(i).toStdString());
+        }
+        if (const int chosen = FindDeviceName(items, FOptions.port); chosen >= 0) {
+            CmbMidiDevice->setCurrentIndex(chosen);
+        }
+    }
 }
 
 void TFormMain::PortSetup() {
@@ -481,14 +500,16 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     X = std::clamp(X, 0, W);
     const int bend =
         std::clamp(static_cast<int>(std::trunc((16384.0 / W) * X)) - 8192, -8192, 8191);
-    Midi().OutBend(ch, bend);
+    // Snap 0 sends the bend as played.
+    const int sent = SnapBend(bend, note, range, FOptions.scale, FOptions.snapPercent);
+    Midi().OutBend(ch, sent);
     Y = std::clamp(Y, 0, H);
     const int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
     Midi().OutCtrlChg(ch, midi::CcExpression, expression);
     if (CBDraw->isChecked()) {
         DrawTrailDot(X, Y, H);
     }
-    WriteStatusLine(bend, expression);
+    WriteStatusLine(sent, expression);
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -562,6 +583,35 @@ void TFormMain::FormResize(QObject*) {
     const int H = ImgBoard->height();
     for (int i = 0; i < n; ++i) {
         canvas.Rectangle(LaneEdge(i, W, n), 0, LaneEdge(i + 1, W, n), H);
+    }
+    if (n > 0 && (FOptions.labels || !FOptions.scale.IsChromatic())) {
+        LaneMarks marks;
+        marks.lowestNote = note - range;
+        for (int i = 0; i <= n; ++i) {
+            marks.edges.push_back(LaneEdge(i, W, n));
+        }
+        marks.height = H;
+        marks.scale = &FOptions.scale;
+        marks.labels = FOptions.labels;
+        ImgBoard->DrawOnBitmap([&marks](QImage& bitmap) { DrawLaneMarks(bitmap, marks); });
+    }
+}
+
+void TFormMain::BtnOptionsChange(QObject*) {
+    FOptions.labels = BtnOptions->Labels();
+    FOptions.scale = BtnOptions->CurrentScale();
+    FOptions.snapPercent = BtnOptions->SnapPercent();
+    FormResize(FormMain);
+}
+
+void TFormMain::BtnOptionsSoundFont(QObject*, const std::string& file) {
+    if (!OnSoundFontChosen) {
+        return;
+    }
+    OnSoundFontChosen(file);
+    FOptions.soundFont = file;
+    if (CmbMidiDevice->currentIndex() == 0) {
+        PortSetup();
     }
 }
 

@@ -2,11 +2,14 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
+#include "app/Options.h"
 #include "midi/MidiOut.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +21,7 @@ class QPushButton;
 namespace aerolyre {
 
 class ImageBoard;
+class OptionsButton;
 class SpinEdit;
 class StatusBar;
 
@@ -25,8 +29,10 @@ class TFormMain : public QWidget {
     Q_OBJECT
 public:
     /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
-    /// output goes to service, which must outlive the window.
-    explicit TFormMain(MidiOutService& service, QWidget* parent = nullptr);
+    /// output goes to service, which must outlive the window. options start the Options
+    /// menu's choices; a port that no device's name contains leaves the default port.
+    explicit TFormMain(MidiOutService& service, StartOptions options = {},
+                       QWidget* parent = nullptr);
     /// Runs FormDestroy.
     ~TFormMain() override;
     TFormMain(const TFormMain&) = delete;
@@ -50,6 +56,12 @@ public:
     QListWidget* ListBox1 = nullptr;
     QLineEdit* EditVoice = nullptr;
     QPushButton* BtnBitmap = nullptr;
+    /// After Save Image: the Options menu.
+    OptionsButton* BtnOptions = nullptr;
+
+    /// Makes the built-in synth use the SoundFont file chosen in the Options menu; set by
+    /// whoever owns the system service. A failure throws with the reason.
+    std::function<void(const std::string& file)> OnSoundFontChosen;
 
     // Methods; each reads the settings afresh from the controls.
     /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
@@ -72,6 +84,10 @@ public:
     void SpnRangeChange(QObject* Sender);
     void BtnClearClick(QObject* Sender);
     void BtnBitmapClick(QObject* Sender);
+    /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
+    void BtnOptionsChange(QObject* Sender);
+    /// A SoundFont chosen in the Options menu: the built-in synth reopens with it.
+    void BtnOptionsSoundFont(QObject* Sender, const std::string& file);
     void ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                            int X, int Y);
     void ImgBoardMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -100,6 +116,7 @@ private:
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
+    StartOptions FOptions;
     std::unique_ptr<TMidiOut> MidiOut;
     int ch = 0;
     int note = 0;

@@ -81,6 +81,12 @@ void ImageBoard::Resize(QSize size) {
     update();
 }
 
+void ImageBoard::DrawOnBitmap(const std::function<void(QImage&)>& draw) {
+    EnsureBitmap();
+    draw(FBitmap);
+    update();
+}
+
 void ImageBoard::paintEvent(QPaintEvent* event) {
     if (FBitmap.isNull()) {
         return;

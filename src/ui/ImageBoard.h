@@ -29,6 +29,8 @@ public:
     void SetBitmapHeight(int height);
     /// The bitmap's canvas; what it draws is shown at the next repaint of the screen.
     Canvas& GetCanvas();
+    /// Lets draw change the bitmap's pixels; the whole board is shown anew afterwards.
+    void DrawOnBitmap(const std::function<void(QImage&)>& draw);
 
     MouseButtonEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;

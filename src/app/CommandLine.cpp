@@ -1,0 +1,150 @@
+#include "app/CommandLine.h"
+
+#include "midi/DeviceNames.h"
+
+#include <QCommandLineParser>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace aerolyre {
+
+namespace {
+
+std::string Join(const std::vector<std::string>& items, const char* separator) {
+    std::string joined;
+    for (const std::string& item : items) {
+        joined += (joined.empty() ? "" : separator) + item;
+    }
+    return joined;
+}
+
+// Empty when path names a readable regular file, else why not.
+std::string UnreadableReason(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::strerror(EISDIR);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    const bool read = std::fgetc(file) != EOF || std::feof(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    return read ? std::string() : std::strerror(readError);
+}
+
+CommandLine Failed(const std::string& line) {
+    CommandLine result;
+    result.exits = true;
+    result.exitStatus = BadCommandLineStatus;
+    result.error = "aerolyre: " + line + "\n";
+    return result;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    const QString roots = QString::fromStdString(Join(Scale::RootSpellings(), " "));
+    const QString modes = QString::fromStdString(Join(Scale::ModeNames(), ", "));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Aerolyre: the mouse as a continuous-pitch MIDI instrument."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Start on the first MIDI output whose name contains TEXT, ignoring case "
+                       "(see --list-ports). Default: the built-in synth, \"%1\".")
+            .arg(QString::fromUtf8(DefaultPortName)),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption listPorts(
+        QStringLiteral("list-ports"),
+        QStringLiteral("Print the MIDI outputs, one per line, and exit."));
+    const QCommandLineOption soundFont(
+        QStringLiteral("soundfont"),
+        QStringLiteral("Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of "
+                       "the one it finds."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption labels(
+        QStringLiteral("labels"),
+        QStringLiteral("Name the semitone lines at the top of the board (C4 = MIDI note 60)."));
+    const QCommandLineOption scale(
+        QStringLiteral("scale"),
+        QStringLiteral("Show the notes of a scale; the others' lines are drawn faint. ROOT is "
+                       "one of %1; MODE one of %2. Default: C-chromatic.")
+            .arg(roots, modes),
+        QStringLiteral("ROOT-MODE"));
+    const QCommandLineOption snap(
+        QStringLiteral("snap"),
+        QStringLiteral("Pull each pitch towards the nearest note of the scale: 0 (off, the "
+                       "default) to 100 (from note to note)."),
+        QStringLiteral("PERCENT"));
+    for (const QCommandLineOption* option :
+         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap}) {
+        parser.addOption(*option);
+    }
+
+    if (!parser.parse(arguments)) {
+        return Failed(parser.errorText().toStdString() + " (see --help)");
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return Failed("unexpected argument \"" +
+                      parser.positionalArguments().first().toStdString() + "\" (see --help)");
+    }
+    CommandLine result;
+    if (parser.isSet(help)) {
+        result.exits = true;
+        result.output = parser.helpText().toStdString();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.exits = true;
+        result.output = std::string("aerolyre ") + AEROLYRE_VERSION + "\n";
+        return result;
+    }
+    result.listPorts = parser.isSet(listPorts);
+    if (parser.isSet(port)) {
+        result.options.port = parser.value(port).toStdString();
+        if (result.options.port.empty()) {
+            return Failed("--port takes a part of a device's name (see --list-ports), not \"\"");
+        }
+    }
+    if (parser.isSet(soundFont)) {
+        const std::string file = parser.value(soundFont).toStdString();
+        if (const std::string why = UnreadableReason(file); !why.empty()) {
+            return Failed("--soundfont takes a readable SoundFont file; cannot read \"" + file +
+                          "\": " + why);
+        }
+        result.options.soundFont = file;
+    }
+    result.options.labels = parser.isSet(labels);
+    if (parser.isSet(scale)) {
+        const std::string text = parser.value(scale).toStdString();
+        const std::optional<Scale> parsed = Scale::Parse(text);
+        if (!parsed) {
+            return Failed("--scale takes ROOT-MODE, such as C-major or F#-dorian (see --help), "
+                          "not \"" +
+                          text + "\"");
+        }
+        result.options.scale = *parsed;
+    }
+    if (parser.isSet(snap)) {
+        bool ok = false;
+        const QString text = parser.value(snap);
+        const int percent = text.toInt(&ok, 10);
+        if (!ok || percent < 0 || percent > 100 || text.trimmed() != text) {
+            return Failed("--snap takes a whole number from 0 to 100, not \"" + text.toStdString() +
+                          "\"");
+        }
+        result.options.snapPercent = percent;
+    }
+    return result;
+}
+
+} // namespace aerolyre

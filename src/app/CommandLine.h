@@ -1,0 +1,34 @@
+// The command line: --help, --version, and the start options. A bad value is one line
+// naming the option and what it accepts, and exit status 2.
+#pragma once
+
+#include "app/Options.h"
+
+#include <QStringList>
+
+#include <string>
+
+namespace aerolyre {
+
+struct CommandLine {
+    /// Set when the program ends here: --help and --version (0) or a bad command line (2).
+    bool exits = false;
+    int exitStatus = 0;
+    /// For standard output (help, version) and standard error (the error line), each
+    /// ending with a line break when not empty.
+    std::string output;
+    std::string error;
+
+    StartOptions options;
+    /// --list-ports: print the devices and end with status 0.
+    bool listPorts = false;
+};
+
+/// Reads arguments (the program's name first). Files named are checked here: a SoundFont
+/// that cannot be read is a bad command line.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+/// Exit status of a bad command line, and of a --port that matches no device.
+inline constexpr int BadCommandLineStatus = 2;
+
+} // namespace aerolyre

@@ -1,0 +1,26 @@
+// What a run starts with beyond the window's layout: every choice starts off (or at the
+// layout's value), so a run without options plays exactly as the window alone does. The
+// same choices are offered on the command line and in the window's Options menu.
+#pragma once
+
+#include "midi/Scale.h"
+
+#include <string>
+
+namespace aerolyre {
+
+struct StartOptions {
+    /// Text that the chosen output device's name contains (ignoring case); empty: the
+    /// default port, as the layout has it.
+    std::string port;
+    /// The built-in synth's SoundFont file; empty: the best one at the standard places.
+    std::string soundFont;
+    /// Note names on the semitone lines at the top of the board.
+    bool labels = false;
+    /// The scale whose notes the board shows; C chromatic shows every semitone alike.
+    Scale scale;
+    /// Pitch snap towards the scale's nearest note, 0 (off) to 100.
+    int snapPercent = 0;
+};
+
+} // namespace aerolyre

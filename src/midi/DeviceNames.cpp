@@ -1,0 +1,45 @@
+#include "midi/DeviceNames.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace aerolyre {
+
+namespace {
+
+char Folded(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+std::vector<std::string> OutputDeviceNames(MidiOutService& service) {
+    std::vector<std::string> names;
+    const std::uint32_t count = service.GetNumDevs();
+    for (std::uint32_t id = 0; id < count; ++id) {
+        MIDIOUTCAPS caps;
+        // The query's result is not looked at: every id gets its name, so that name i stays
+        // device i; a device that gives no name is listed by its number.
+        (void)service.GetDevCaps(id, caps);
+        std::string name = caps.szPname.substr(0, caps.szPname.find('\0'));
+        if (name.empty()) {
+            name = "MIDI Out " + std::to_string(id);
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+int FindDeviceName(const std::vector<std::string>& names, std::string_view text) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const auto found = std::search(name.begin(), name.end(), text.begin(), text.end(),
+                                       [](char a, char b) { return Folded(a) == Folded(b); });
+        if (found != name.end() || text.empty()) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace aerolyre

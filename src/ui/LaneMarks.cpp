@@ -1,0 +1,83 @@
+#include "ui/LaneMarks.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace aerolyre {
+
+namespace {
+
+// Lighter than the lanes' grey, darker than the white lines of the scale's notes.
+constexpr QRgb FaintLine = 0xFFEAEAEA;
+// C lines in the label band, so that octaves stand out.
+constexpr QRgb OctaveLine = 0xFF8C8C8C;
+constexpr QRgb LabelText = 0xFF505050;
+constexpr int LabelPixelSize = 9;
+constexpr int LabelRowHeight = LabelBandHeight / 2;
+
+// The columns of line i.
+std::vector<int> LineColumns(const std::vector<int>& edges, std::size_t i) {
+    const std::size_t last = edges.size() - 1;
+    if (i == 0) {
+        return {edges[0]};
+    }
+    if (i == last) {
+        return {edges[last] - 1};
+    }
+    return {edges[i] - 1, edges[i]};
+}
+
+void PaintColumn(QImage& bitmap, int x, int top, int bottom, QRgb colour) {
+    if (x < 0 || x >= bitmap.width()) {
+        return;
+    }
+    for (int y = std::max(top, 0); y < std::min(bottom, bitmap.height()); ++y) {
+        bitmap.setPixel(x, y, colour);
+    }
+}
+
+} // namespace
+
+void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
+    if (marks.edges.size() < 2 || marks.scale == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < marks.edges.size(); ++i) {
+        const int pitch = marks.lowestNote + static_cast<int>(i);
+        if (!marks.scale->Contains(pitch)) {
+            // The top and bottom rows are the board's own white border.
+            for (const int x : LineColumns(marks.edges, i)) {
+                PaintColumn(bitmap, x, 1, marks.height - 1, FaintLine);
+            }
+        }
+    }
+    if (!marks.labels) {
+        return;
+    }
+    QPainter painter(&bitmap);
+    QFont font = painter.font();
+    font.setPixelSize(LabelPixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(LabelText));
+    painter.setClipRect(0, 0, bitmap.width(), std::min(LabelBandHeight, marks.height));
+    for (std::size_t i = 0; i < marks.edges.size(); ++i) {
+        const int pitch = marks.lowestNote + static_cast<int>(i);
+        const bool isC = ((pitch % 12) + 12) % 12 == 0;
+        if (isC) {
+            for (const int x : LineColumns(marks.edges, i)) {
+                PaintColumn(bitmap, x, 1, std::min(LabelBandHeight, marks.height - 1), OctaveLine);
+            }
+        }
+        // Naturals on the first row, sharps on the second, so that neighbours do not overlap.
+        const QString name = QString::fromStdString(NoteName(pitch, isC));
+        const bool sharp = name.contains(u'#');
+        const int row = sharp ? LabelRowHeight : 0;
+        const int x = marks.edges[i];
+        const QRect box(x - 20, row + 1, 40, LabelRowHeight);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, name);
+    }
+}
+
+} // namespace aerolyre

@@ -1,0 +1,32 @@
+// What the board shows beyond its grey lanes, when asked: the lines of notes outside the scale
+// drawn faint, and each line's note name at the top. It draws over lanes already painted.
+#pragma once
+
+#include "midi/Scale.h"
+
+#include <QImage>
+
+#include <vector>
+
+namespace aerolyre {
+
+struct LaneMarks {
+    /// Pitch of the board's left end (line 0); line i is lowestNote + i.
+    int lowestNote = 0;
+    /// Lane edges from the left end to the right end: lines 0 .. edges.size()-1.
+    std::vector<int> edges;
+    /// The board's height in pixels.
+    int height = 0;
+    const Scale* scale = nullptr;
+    bool labels = false;
+};
+
+/// Rows at the top that the labels take; the rows below are left as the lanes are, but for
+/// the faint lines of notes outside the scale.
+inline constexpr int LabelBandHeight = 22;
+
+/// Draws marks over the lanes in bitmap. Lines between lanes are two columns wide (the last
+/// of one lane, the first of the next); the end lines one. Nothing outside the bitmap is drawn.
+void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks);
+
+} // namespace aerolyre

@@ -1,0 +1,119 @@
+#include "ui/OptionsButton.h"
+
+#include "ui/HandlerBoundary.h"
+
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace aerolyre {
+
+namespace {
+
+constexpr int OfferedSnaps[] = {0, 25, 50, 75, 100};
+
+QString SnapText(int percent) {
+    return percent == 0 ? QStringLiteral("Off") : QStringLiteral("%1 %").arg(percent);
+}
+
+} // namespace
+
+OptionsButton::OptionsButton(QWidget* parent)
+    : QToolButton(parent), FMenu(new QMenu(this)),
+      FLabels(FMenu->addAction(QStringLiteral("Note labels"))), FRoots(new QActionGroup(this)),
+      FModes(new QActionGroup(this)), FSnaps(new QActionGroup(this)), FSnapMenu(nullptr) {
+    setText(QStringLiteral("Options"));
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(FMenu);
+    FLabels->setCheckable(true);
+    connect(FLabels, &QAction::triggered, this, [this] { Changed(); });
+
+    QMenu* scale = FMenu->addMenu(QStringLiteral("Scale"));
+    QMenu* roots = scale->addMenu(QStringLiteral("Root"));
+    for (std::size_t i = 0; i < Scale::RootNames().size(); ++i) {
+        QAction* root = roots->addAction(QString::fromStdString(Scale::RootNames()[i]));
+        root->setCheckable(true);
+        root->setData(static_cast<int>(i));
+        FRoots->addAction(root);
+    }
+    scale->addSeparator();
+    for (std::size_t i = 0; i < Scale::ModeNames().size(); ++i) {
+        QAction* mode = scale->addAction(QString::fromStdString(Scale::ModeNames()[i]));
+        mode->setCheckable(true);
+        mode->setData(static_cast<int>(i));
+        FModes->addAction(mode);
+    }
+    connect(FRoots, &QActionGroup::triggered, this, [this](QAction* root) {
+        FScale = Scale(root->data().toInt(), FScale.Mode());
+        Changed();
+    });
+    connect(FModes, &QActionGroup::triggered, this, [this](QAction* mode) {
+        FScale = Scale(FScale.Root(), mode->data().toInt());
+        Changed();
+    });
+
+    FSnapMenu = FMenu->addMenu(QStringLiteral("Snap"));
+    for (const int percent : OfferedSnaps) {
+        (void)SnapAction(percent);
+    }
+    connect(FSnaps, &QActionGroup::triggered, this, [this](QAction* snap) {
+        FSnapPercent = snap->data().toInt();
+        Changed();
+    });
+
+    FMenu->addSeparator();
+    QAction* soundFont = FMenu->addAction(QStringLiteral("SoundFont…"));
+    connect(soundFont, &QAction::triggered, this, [this] { ChooseSoundFont(); });
+
+    SetScale(FScale);
+    SetSnapPercent(0);
+}
+
+QAction* OptionsButton::SnapAction(int percent) {
+    for (QAction* action : FSnaps->actions()) {
+        if (action->data().toInt() == percent) {
+            return action;
+        }
+    }
+    QAction* action = FSnapMenu->addAction(SnapText(percent));
+    action->setCheckable(true);
+    action->setData(percent);
+    FSnaps->addAction(action);
+    return action;
+}
+
+void OptionsButton::SetLabels(bool labels) {
+    FLabels->setChecked(labels);
+}
+
+bool OptionsButton::Labels() const {
+    return FLabels->isChecked();
+}
+
+void OptionsButton::SetScale(const Scale& scale) {
+    FScale = scale;
+    FRoots->actions().at(scale.Root())->setChecked(true);
+    FModes->actions().at(scale.Mode())->setChecked(true);
+}
+
+void OptionsButton::SetSnapPercent(int percent) {
+    FSnapPercent = percent;
+    SnapAction(percent)->setChecked(true);
+}
+
+void OptionsButton::Changed() {
+    if (OnChange) {
+        RunHandler(OnChange);
+    }
+}
+
+void OptionsButton::ChooseSoundFont() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("SoundFont for the built-in synth"), QString(),
+        QStringLiteral("SoundFonts (*.sf2 *.sf3);;All files (*)"));
+    if (!file.isEmpty() && OnSoundFontChosen) {
+        RunHandler([this, &file] { OnSoundFontChosen(file.toStdString()); });
+    }
+}
+
+} // namespace aerolyre

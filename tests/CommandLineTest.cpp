@@ -1,0 +1,96 @@
+// The command line: each option's good and bad values, and what ends the program there.
+#include "app/CommandLine.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace aerolyre {
+
+namespace {
+
+CommandLine Parse(QStringList arguments) {
+    arguments.prepend(QStringLiteral("aerolyre"));
+    return ParseCommandLine(arguments);
+}
+
+TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
+    const CommandLine line = Parse({});
+    EXPECT_FALSE(line.exits);
+    EXPECT_FALSE(line.listPorts);
+    EXPECT_TRUE(line.options.port.empty());
+    EXPECT_TRUE(line.options.soundFont.empty());
+    EXPECT_FALSE(line.options.labels);
+    EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
+    EXPECT_EQ(line.options.snapPercent, 0);
+}
+
+TEST(CommandLine, GoodValuesAreTaken) {
+    QTemporaryDir dir;
+    const QString soundFont = dir.filePath(QStringLiteral("Some.sf2"));
+    std::ofstream(soundFont.toStdString()) << "RIFF";
+    const CommandLine line = Parse({"--port", "jack", "--soundfont", soundFont, "--labels",
+                                    "--scale", "Bb-blues", "--snap", "75", "--list-ports"});
+    ASSERT_FALSE(line.exits) << line.error;
+    EXPECT_EQ(line.options.port, "jack");
+    EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
+    EXPECT_TRUE(line.options.labels);
+    EXPECT_EQ(line.options.scale.Name(), "Bb-blues");
+    EXPECT_EQ(line.options.snapPercent, 75);
+    EXPECT_TRUE(line.listPorts);
+    EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
+    EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
+}
+
+TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
+    QTemporaryDir dir;
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"--snap", "101"}, "--snap takes a whole number from 0 to 100, not \"101\""},
+        {{"--snap", "-1"}, "--snap takes a whole number from 0 to 100"},
+        {{"--snap", "5.5"}, "--snap takes a whole number from 0 to 100"},
+        {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
+        {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
+        {{"--snap"}, "Missing value after '--snap'"},
+        {{"--scale", "H-major"}, "--scale takes ROOT-MODE"},
+        {{"--scale", "C-majr"}, "--scale takes ROOT-MODE"},
+        {{"--soundfont", "/nonexistent/GM.sf2"}, "No such file or directory"},
+        {{"--soundfont", dir.path()}, "Is a directory"},
+        {{"--port", ""}, "--port takes a part of a device's name"},
+        {{"--loud"}, "Unknown option 'loud'"},
+        {{"play"}, "unexpected argument \"play\""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = Parse(c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_TRUE(line.exits);
+        EXPECT_EQ(line.exitStatus, 2);
+        EXPECT_NE(line.error.find(c.says), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.rfind("aerolyre: ", 0), 0u) << line.error;
+        EXPECT_EQ(std::count(line.error.begin(), line.error.end(), '\n'), 1) << line.error;
+        EXPECT_TRUE(line.output.empty());
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
+    const CommandLine help = Parse({"--help"});
+    EXPECT_TRUE(help.exits);
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* shown :
+         {"--help", "--version", "--port <TEXT>", "--list-ports", "--soundfont <FILE>", "--labels",
+          "--scale <ROOT-MODE>", "--snap <PERCENT>", "whole-tone", "harmonic-minor", "Bb"}) {
+        EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
+    }
+    const CommandLine version = Parse({"--version"});
+    EXPECT_TRUE(version.exits);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.output.rfind("aerolyre ", 0), 0u);
+}
+
+} // namespace
+
+} // namespace aerolyre

@@ -1,0 +1,212 @@
+// The start options and the Options menu in the window: note labels and scales on the board,
+// the pitch snap on what a press sends, the port chosen at start, and a SoundFont chosen in
+// the menu. Without options the window is as it always was (the other window tests).
+#include "support/FormFixture.h"
+
+#include "ui/LaneMarks.h"
+#include "ui/OptionsButton.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace aerolyre {
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Faint = 0xFFEAEAEA;
+
+// Edge k of the default 36 lanes across the 992-pixel board.
+int Edge(int k) {
+    return static_cast<int>(std::int64_t{k} * 992 / 36);
+}
+
+QAction* FindAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(action->menu(), text)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+class OptionsMenuTest : public FormFixture {
+protected:
+    void Start(const StartOptions& options) {
+        Form.reset();
+        Form = std::make_unique<TFormMain>(Service, options);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->ImgBoard->resize(992, 398);
+        Form->BtnClearClick(Form.get()); // the repaint, at the layout's size
+    }
+    QImage Picture() { return Form->ImgBoard->Bitmap().copy(); }
+    void Choose(const char* text) {
+        QAction* action = FindAction(Form->BtnOptions->Menu(), QString::fromUtf8(text));
+        ASSERT_NE(action, nullptr) << text;
+        action->trigger();
+    }
+    // The bend of a press at x, as sent.
+    std::string BendOfPressAt(int x) {
+        Forget();
+        Press(x, 200);
+        Release(x, 200);
+        return Sent().empty() ? std::string() : Sent().front();
+    }
+};
+
+TEST_F(OptionsMenuTest, LabelsNameEveryLineInTheTopBandAndLeaveTheRestOfTheLanes) {
+    Start({});
+    const QImage plain = Picture();
+    StartOptions options;
+    options.labels = true;
+    Start(options);
+    const QImage labelled = Picture();
+    ASSERT_EQ(labelled.size(), plain.size());
+    int changedInBand = 0;
+    for (int y = 0; y < labelled.height(); ++y) {
+        for (int x = 0; x < labelled.width(); ++x) {
+            if (y >= LabelBandHeight) {
+                ASSERT_EQ(labelled.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+            } else if (labelled.pixel(x, y) != plain.pixel(x, y)) {
+                ++changedInBand;
+            }
+        }
+    }
+    EXPECT_GT(changedInBand, 0);
+    // Base note 72, 18 semitones each way: line 0 is 54; C lines at 60 (line 6), 72 (18) and
+    // 84 (30) are drawn dark in the band; other lines keep their white there.
+    for (const int line : {6, 18, 30}) {
+        EXPECT_NE(labelled.pixel(Edge(line), 2), White) << "line " << line;
+        EXPECT_NE(labelled.pixel(Edge(line) - 1, 2), White) << "line " << line;
+        EXPECT_EQ(labelled.pixel(Edge(line), LabelBandHeight + 5), White) << "line " << line;
+    }
+    // Some text near each line: a label darker than the lanes just beside it.
+    for (const int line : {1, 7, 20}) {
+        bool inked = false;
+        for (int y = 1; y < LabelBandHeight; ++y) {
+            for (int x = Edge(line) - 6; x <= Edge(line) + 6; ++x) {
+                inked = inked || qGray(labelled.pixel(x, y)) < 0xA0;
+            }
+        }
+        EXPECT_TRUE(inked) << "line " << line;
+    }
+
+    // Save Image writes them too.
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    QTest::mouseClick(Form->BtnBitmap, Qt::LeftButton);
+    const QStringList files = QDir(work.path()).entryList(QDir::Files);
+    QDir::setCurrent(previous);
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved(work.filePath(files.first()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              labelled.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(OptionsMenuTest, AScaleDrawsTheLinesOfOtherNotesFaint) {
+    StartOptions options;
+    options.scale = *Scale::Parse("C-major");
+    Start(options);
+    const QImage picture = Picture();
+    // Lines 0.. are notes 54 (F#) upwards: F# (0) and C# (7) are not in C major, C (6) and
+    // D (8) are; the ends of a line keep the board's white border.
+    for (const auto& [line, inScale] : {std::pair{0, false}, {6, true}, {7, false}, {8, true}}) {
+        const QRgb expected = inScale ? White : Faint;
+        EXPECT_EQ(picture.pixel(Edge(line), 200), expected) << "line " << line;
+        if (line > 0) {
+            EXPECT_EQ(picture.pixel(Edge(line) - 1, 200), expected) << "line " << line;
+        }
+        EXPECT_EQ(picture.pixel(Edge(line), 0), White) << "line " << line;
+    }
+    // Clear and range changes draw them again.
+    Key(Form->SpnRange, Qt::Key_Down);
+    EXPECT_NE(Picture(), picture);
+    Key(Form->SpnRange, Qt::Key_Up);
+    EXPECT_EQ(Picture(), picture);
+}
+
+TEST_F(OptionsMenuTest, SnapSendsTheBendOfThePulledPitch) {
+    // x 520 plays bend 396: 72.87 semitones, nearest C major note 72.
+    StartOptions options;
+    EXPECT_EQ((Start(options), BendOfPressAt(520)), "E0 0C 43"); // 396 as played
+    options.scale = *Scale::Parse("C-major");
+    options.snapPercent = 100;
+    Start(options);
+    EXPECT_EQ(BendOfPressAt(520), "E0 00 40");
+    options.snapPercent = 50;
+    Start(options);
+    EXPECT_EQ(BendOfPressAt(520), "E0 46 41"); // 198
+    EXPECT_EQ(StatusText(), QString());
+}
+
+TEST_F(OptionsMenuTest, TheMenuOffersTheSameChoices) {
+    Start({});
+    const QImage plain = Picture();
+    Choose("Note labels");
+    EXPECT_NE(Picture(), plain);
+    Choose("Note labels");
+    EXPECT_EQ(Picture(), plain);
+
+    Choose("major");
+    Choose("100 %");
+    EXPECT_EQ(BendOfPressAt(520), "E0 00 40");
+    Choose("D"); // D major: C# (73) is in it and nearer than D for 72.87
+    EXPECT_EQ(BendOfPressAt(520), "E0 47 43"); // 73: 455.1 -> 455
+    Choose("Off");
+    EXPECT_EQ(BendOfPressAt(520), "E0 0C 43");
+}
+
+TEST_F(OptionsMenuTest, APortOptionChoosesTheFirstDeviceWhoseNameHoldsIt) {
+    Service.DeviceNames = {"Synth A", "Port B", "Port BB"};
+    const struct {
+        const char* port;
+        int index;
+    } cases[] = {{"port b", 2}, {"SYNTH", 1}, {"default", 0}, {"nothing like it", 0}};
+    for (const auto& c : cases) {
+        StartOptions options;
+        options.port = c.port;
+        Form.reset();
+        Forget();
+        Start(options);
+        EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), c.index) << c.port;
+        ASSERT_FALSE(Service.Log.empty());
+        EXPECT_EQ(Service.Log.front().rfind("open " + std::to_string(c.index - 1) + " ", 0), 0u)
+            << c.port << ": " << Service.Log.front();
+    }
+}
+
+TEST_F(OptionsMenuTest, ASoundFontChosenReopensTheDefaultPort) {
+    Service.DeviceNames = {"Synth A"};
+    Start({});
+    std::vector<std::string> chosen;
+    Form->OnSoundFontChosen = [&chosen](const std::string& file) { chosen.push_back(file); };
+    Forget();
+    Form->BtnOptions->OnSoundFontChosen("/sf/Other.sf2");
+    EXPECT_EQ(chosen, (std::vector<std::string>{"/sf/Other.sf2"}));
+    ASSERT_EQ(Service.Log.size(), 3u);
+    EXPECT_EQ(Service.Log[2].rfind("open -1 ", 0), 0u) << Service.Log[2];
+    EXPECT_EQ(Sent(), Settings(0, 0x4F, 18));
+
+    // On another device the port stays as it is.
+    Form->CmbMidiDevice->setCurrentIndex(1);
+    Forget();
+    Form->BtnOptions->OnSoundFontChosen("/sf/Third.sf2");
+    EXPECT_EQ(chosen.size(), 2u);
+    EXPECT_TRUE(Service.Log.empty());
+}
+
+} // namespace
+
+} // namespace aerolyre

@@ -1,0 +1,132 @@
+// Scales, note names and the pitch snap. Bends here are chosen so that the played pitch is
+// exact (range 16: 512 per semitone) or worked out by hand.
+#include "midi/Scale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace aerolyre {
+
+namespace {
+
+Scale Named(const char* name) {
+    const std::optional<Scale> scale = Scale::Parse(name);
+    EXPECT_TRUE(scale.has_value()) << name;
+    return scale.value_or(Scale());
+}
+
+TEST(Scale, ParsesEveryRootAndModeAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        bool valid;
+        int root;
+    } cases[] = {
+        {"C-chromatic", true, 0},
+        {"Db-major", true, 1},
+        {"C#-major", true, 1},
+        {"Bb-blues", true, 10},
+        {"F#-whole-tone", true, 6},
+        {"B-locrian", true, 11},
+        {"Ab-harmonic-minor", true, 8},
+        {"H-major", false, 0},
+        {"c-major", false, 0},
+        {"C-majr", false, 0},
+        {"C", false, 0},
+        {"-major", false, 0},
+        {"C-", false, 0},
+        {"C-major-", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Scale> scale = Scale::Parse(c.text);
+        EXPECT_EQ(scale.has_value(), c.valid) << c.text;
+        if (scale && c.valid) {
+            EXPECT_EQ(scale->Root(), c.root) << c.text;
+            EXPECT_EQ(scale->Name(), c.text);
+        }
+    }
+    for (const std::string& mode : Scale::ModeNames()) {
+        for (const std::string& root : Scale::RootNames()) {
+            EXPECT_TRUE(Scale::Parse(root + "-" + mode).has_value()) << root << "-" << mode;
+        }
+    }
+}
+
+TEST(Scale, HoldsTheNotesOfItsMode) {
+    const struct {
+        const char* scale;
+        const char* inOctaveFromC; // 12 marks from C: x belongs, . does not
+    } cases[] = {
+        {"C-chromatic", "xxxxxxxxxxxx"},
+        {"C-major", "x.x.xx.x.x.x"},
+        {"A-minor", "x.x.xx.x.x.x"},
+        {"D-dorian", "x.x.xx.x.x.x"},
+        {"C-harmonic-minor", "x.xx.x.xx..x"},
+        {"C-melodic-minor", "x.xx.x.x.x.x"},
+        {"E-phrygian", "x.x.xx.x.x.x"},
+        {"F-lydian", "x.x.xx.x.x.x"},
+        {"G-mixolydian", "x.x.xx.x.x.x"},
+        {"B-locrian", "x.x.xx.x.x.x"},
+        {"C-major-pentatonic", "x.x.x..x.x.."},
+        {"A-minor-pentatonic", "x.x.x..x.x.."},
+        {"C-blues", "x..x.xxx..x."},
+        {"C#-whole-tone", ".x.x.x.x.x.x"},
+        {"F#-major", ".x.x.xx.x.xx"},
+    };
+    for (const auto& c : cases) {
+        const Scale scale = Named(c.scale);
+        std::string marks;
+        for (int n = 60; n < 72; ++n) {
+            marks += scale.Contains(n) ? 'x' : '.';
+        }
+        EXPECT_EQ(marks, c.inOctaveFromC) << c.scale;
+        // The same in every octave, below MIDI's range too.
+        EXPECT_EQ(scale.Contains(-12 + 1), scale.Contains(61)) << c.scale;
+    }
+}
+
+TEST(Scale, NotesAreNamedWithSharpsAndCFourIsSixty) {
+    EXPECT_EQ(NoteName(60, true), "C4");
+    EXPECT_EQ(NoteName(61, false), "C#");
+    EXPECT_EQ(NoteName(0, true), "C-1");
+    EXPECT_EQ(NoteName(127, true), "G9");
+    EXPECT_EQ(NoteName(71, true), "B4");
+    EXPECT_EQ(NoteName(-1, true), "B-2");
+}
+
+TEST(PitchSnap, PullsThePlayedPitchTowardsTheNearestNoteOfTheScale) {
+    const struct {
+        const char* what;
+        const char* scale;
+        int note;
+        int range;
+        int bend;
+        int percent;
+        int sent;
+    } cases[] = {
+        {"off sends the bend as played", "C-major", 60, 16, 1234, 0, 1234},
+        {"chromatic, full", "C-chromatic", 60, 16, 640, 100, 512},
+        {"chromatic, half", "C-chromatic", 60, 16, 640, 50, 576},
+        {"C# is no C major note: a tie goes down to C", "C-major", 60, 16, 512, 100, 0},
+        {"but it is in F# major", "F#-major", 60, 16, 512, 100, 512},
+        {"halfway E-F: the lower", "C-major", 60, 16, 2304, 100, 2048},
+        {"halfway E-F at 50", "C-major", 60, 16, 2304, 50, 2176},
+        {"pentatonic gap E-G, tie", "C-major-pentatonic", 60, 16, 2816, 100, 2048},
+        {"pentatonic gap nearer G", "C-major-pentatonic", 60, 16, 3000, 100, 3584},
+        {"left edge pulled below the board is held", "C-major", 60, 16, -8192, 100, -8192},
+        {"right edge pulled past the board is held", "C-major", 60, 16, 8191, 100, 8191},
+        {"odd range 7 (3 each way), full", "C-major", 60, 3, 4096, 100, 5461},
+        {"odd range 7 (3 each way), half", "C-major", 60, 3, 4096, 50, 4779},
+        {"below the base note", "C-major", 60, 16, -300, 100, -512},
+        {"a note of the scale stays", "D-dorian", 62, 16, 1024, 100, 1024},
+        {"a bend a hair below C snaps to C", "C-major", 60, 16, -1, 100, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SnapBend(c.bend, c.note, c.range, Named(c.scale), c.percent), c.sent) << c.what;
+    }
+}
+
+} // namespace
+
+} // namespace aerolyre
