@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace aerolyre {
@@ -184,6 +185,22 @@ MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {
     }
     device->notes.Clear();
     return first;
+}
+
+void SystemMidiOutService::SilenceAll() {
+    MMRESULT firstFailure = MMSYSERR_NOERROR;
+    while (!FDevices.empty()) {
+        const HMIDIOUT handle = FDevices.begin()->first;
+        const MMRESULT result = Reset(handle);
+        if (firstFailure == MMSYSERR_NOERROR) {
+            firstFailure = result;
+        }
+        (void)Close(handle); // the handle is open: closing it cannot fail
+    }
+    if (firstFailure != MMSYSERR_NOERROR) {
+        PlatformLog::Write("MIDI", "silencing the open devices failed (error " +
+                                       std::to_string(firstFailure) + ")");
+    }
 }
 
 MMRESULT SystemMidiOutService::ShortMsg(HMIDIOUT handle, std::uint32_t msg) {

@@ -56,6 +56,12 @@ public:
     MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) override;
     MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
 
+    /// Resets every open device (as Reset does), then closes it, so that an output that
+    /// queues (a JACK client) passes the reset on and leaves. For the program's end when the
+    /// window's own close is skipped (an exit() from a library); it may run twice, and with
+    /// nothing open it does nothing.
+    void SilenceAll();
+
     /// The built-in synth open under handle, or nullptr.
     BuiltinSynth* SynthOf(HMIDIOUT handle);
 

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# The real program must leave no note sounding however it is ended short of SIGKILL. Under a
+# private X server (Xvfb) and a private JACK server (dummy driver) with jack_midi_dump as the
+# MIDI peer, it chooses the dump's port, holds a note with the X pointer, and is ended one way
+# per case:
+#   display_killed   the X server is killed (the display connection breaks)
+#   client_killed    the program's X connection is killed from outside (xkill -id)
+#   window_destroyed another X client destroys the program's window (XDestroyWindow)
+# Each case checks that the dump saw the note end (a note-off for it, or all-notes-off on its
+# channel, after the note-on) and the output reset on every channel, that the process ended,
+# and that its JACK client "Aerolyre" left the server. The window's destruction must end the program the normal way (status 0).
+# Usage: no_hanging_note.sh PROGRAM [CASE...]   (all cases when none is named)
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[[ $# -ge 1 ]] || fail "usage: $0 PROGRAM [CASE...]"
+program="$1"
+shift
+[[ -x "$program" ]] || fail "no program at $program"
+all_cases=(display_killed client_killed window_destroyed)
+cases=("${@:-${all_cases[@]}}")
+for case_name in "${cases[@]}"; do
+    [[ " ${all_cases[*]} " == *" $case_name "* ]] || fail "no case '$case_name' (${all_cases[*]})"
+done
+for tool in Xvfb:xvfb xdotool:xdotool xkill:x11-utils jackd:jackd2 jack_midi_dump:jackd2 \
+    jack_lsp:jackd2 stdbuf:coreutils python3:python3; do
+    command -v "${tool%%:*}" >/dev/null || fail "'${tool%%:*}' is not installed (Debian package ${tool#*:})"
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-e2e.XXXXXX")" || fail "cannot create a scratch directory"
+xvfb_pid="" jackd_pid="" dump_pid="" program_pid=""
+# Ends one process with the signal, then firmly after 10 s, and reaps it.
+end_process() {
+    local pid="$1" signal="$2"
+    [[ -n "$pid" ]] || return 0
+    kill "-$signal" "$pid" 2>/dev/null || return 0
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+# Ends what this script started, by process id, then removes the scratch. jack_midi_dump
+# leaves the server cleanly on SIGINT; a killed client would hold a synchronous server up.
+cleanup() {
+    end_process "$program_pid" TERM
+    end_process "$xvfb_pid" TERM
+    end_process "$dump_pid" INT
+    end_process "$jackd_pid" TERM
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds="$1"
+    shift
+    for ((i = 0; i < seconds * 20; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# A private JACK server, the first of a small pool of fixed names that no running server has
+# (JACK's machine-wide table holds 8 servers; see play_on_jack_port.sh).
+export JACK_NO_START_SERVER=1
+server=""
+for i in 0 1 2 3 4 5 6 7; do
+    name="aerolyre-e2e-$i"
+    JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
+    # Synchronous: a late peer still gets every message instead of skipping a cycle.
+    jackd --no-realtime --sync --timeout 2000 --name "$name" -d dummy -r 48000 -p 128 \
+        >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
+        server="$name"
+        break
+    fi
+    end_process "$jackd_pid" TERM
+    jackd_pid=""
+done
+[[ -n "$server" ]] || fail "no JACK server came up: $(cat "$work/jackd.log")"
+export JACK_DEFAULT_SERVER="$server"
+
+# The peer: one MIDI input port whose every message is printed, line by line. It serves every
+# case; each case reads only the lines that arrived after it began.
+stdbuf -oL jack_midi_dump aerolyre-e2e-dump >"$work/dump.txt" 2>"$work/dump.err" &
+dump_pid=$!
+wait_for 10 bash -c "jack_lsp | grep -qx 'aerolyre-e2e-dump:input'" ||
+    fail "jack_midi_dump's port did not appear"
+
+# The messages the dump received after line $1, one per line, as upper-case hex bytes.
+messages_after() {
+    tail -n "+$(($1 + 1))" "$work/dump.txt" |
+        sed -n 's/^ *[0-9]*:\(\( [0-9a-f][0-9a-f]\)*\).*/\1/p' | sed 's/^ //' | tr 'a-f' 'A-F'
+}
+dump_lines() { sed -n '$=' "$work/dump.txt" | grep . || echo 0; }
+# A note-on with a velocity above 0.
+note_on_pattern='^9[0-9A-F] [0-7][0-9A-F] ([1-7][0-9A-F]|0[1-9A-F])$'
+# True once a note-on arrived after line $1.
+note_started() { messages_after "$1" | grep -Eq "$note_on_pattern"; }
+# True once the last note-on after line $1 is followed by its note-off or by all-notes-off on
+# its channel.
+note_ended() {
+    local note_on channel key
+    note_on="$(messages_after "$1" | grep -E "$note_on_pattern" | tail -n 1)"
+    [[ -n "$note_on" ]] || return 1
+    channel="${note_on:1:1}" key="${note_on:3:2}"
+    messages_after "$1" | sed -n "/^${note_on}\$/,\$p" | tail -n +2 |
+        grep -Eq "^(8${channel} ${key} ..|9${channel} ${key} 00|B${channel} 7B 00)\$"
+}
+# True once the messages after line $1 end with the service's reset: all-notes-off and
+# all-sound-off on every channel.
+reset=""
+for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+    reset+="B$channel 7B 00,B$channel 78 00,"
+done
+output_reset() { [[ "$(messages_after "$1" | tr '\n' ',')" == *"$reset" ]]; }
+aerolyre_ports() { jack_lsp | grep '^Aerolyre:' || true; }
+
+# Ends the program the case's way while the note is held.
+end_display_killed() {
+    kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
+end_client_killed() { xkill -id "$1" >/dev/null; }
+# Another client destroys the window, as a misbehaving window manager or tool could.
+end_window_destroyed() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+xlib = ctypes.CDLL("libX11.so.6")
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+xlib.XDestroyWindow(display, int(sys.argv[1]))
+xlib.XSync(display, 0)
+xlib.XCloseDisplay(display)
+EOF
+}
+
+# Runs one case; prints what went wrong and returns 1 when it failed. It leaves the program
+# and the X server running when it stops early; the caller ends them.
+run_case() {
+    local case_name="$1" problems=() window="" start status=0
+    # A fresh X server each case, in a directory of its own: start_xvfb reads the display
+    # number from a file there, which must not be the last server's.
+    mkdir "$work/$case_name"
+    : >"$work/$case_name/display"
+    start_xvfb "$work/$case_name" 1280x800x24 || return 1
+    # No PulseAudio server and no ALSA device: nothing reaches the dump until its port is
+    # chosen (see play_on_jack_port.sh).
+    echo "# no devices" >"$work/asound.conf"
+    PULSE_SERVER="unix:$work/no-pulse" ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
+        "$program" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" || true
+    if [[ -z "$window" ]] ||
+        ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: 994x452'"; then
+        echo "the window did not appear: $(cat "$work/program.log")"
+        return 1
+    fi
+
+    # Choose the dump's port: the item below "Default Midi Port" in the "MidiOut" box.
+    start="$(dump_lines)"
+    xdotool mousemove --window "$window" 680 17 click 1
+    sleep 0.5
+    xdotool key Down Return
+    if ! wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]"; then
+        echo "the settings sequence did not arrive: $(messages_after "$start" | tr '\n' ',')"
+        return 1
+    fi
+    [[ -n "$(aerolyre_ports)" ]] || problems+=("no port of the client Aerolyre while it plays")
+
+    # Hold a note on the board (0,34 992x398) and keep holding it.
+    start="$(dump_lines)"
+    xdotool mousemove --window "$window" 300 134 mousedown 1
+    if ! wait_for 10 note_started "$start"; then
+        echo "no note-on arrived: $(messages_after "$start" | tr '\n' ',')"
+        return 1
+    fi
+
+    "end_$case_name" "$window" || problems+=("ending the program this way failed")
+    if wait_for 15 bash -c "! kill -0 $program_pid"; then
+        wait "$program_pid" || status=$?
+        program_pid=""
+        if [[ $case_name == window_destroyed && $status -ne 0 ]]; then
+            problems+=("the program ended with status $status, not by its normal close")
+        fi
+    else
+        problems+=("the program still runs 15 s later")
+    fi
+    wait_for 5 note_ended "$start" || problems+=("the note did not end")
+    output_reset "$start" || problems+=("the output was not reset on every channel")
+    wait_for 5 bash -c "! jack_lsp | grep -q '^Aerolyre:'" ||
+        problems+=("the client Aerolyre stays on the JACK server: $(aerolyre_ports | tr '\n' ' ')")
+    if [[ ${#problems[@]} -gt 0 ]]; then
+        printf '%s\n' "${problems[@]}"
+        echo "the dump shows: $(messages_after "$start" | tr '\n' ',')"
+        echo "the program's output: $(tail -n 20 "$work/program.log")"
+        return 1
+    fi
+    echo "the note ended: $(messages_after "$start" | tr '\n' ',' | cut -c 1-80)..."
+}
+
+failed=()
+for case_name in "${cases[@]}"; do
+    echo "== $case_name"
+    run_case "$case_name" || failed+=("$case_name")
+    end_process "$program_pid" TERM
+    program_pid=""
+    end_process "$xvfb_pid" TERM
+    xvfb_pid=""
+    # A client that vanished without closing holds the synchronous server up until its timeout.
+    wait_for 10 bash -c "! jack_lsp | grep -q '^Aerolyre:'" || true
+done
+[[ ${#failed[@]} -eq 0 ]] || fail "cases that left a note sounding or the program running: ${failed[*]}"
+echo "no case left a note sounding or the program running: ${cases[*]}"
