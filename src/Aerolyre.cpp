@@ -1,24 +1,79 @@
 // Aerolyre: the mouse as a continuous-pitch MIDI instrument.
 #include "FormMainU.h"
+#include "app/CommandLine.h"
 #include "app/QuitOnSignals.h"
 #include "app/QuitOnWindowDestroyed.h"
 #include "app/RunAtExit.h"
 #include "app/TApplication.h"
 #include "devices/SystemMidiOutService.h"
+#include "midi/DeviceNames.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace aerolyre;
+
+// The device list as the window offers it.
+std::vector<std::string> DeviceList(MidiOutService& service) {
+    std::vector<std::string> devices{DefaultPortName};
+    for (std::string& name : OutputDeviceNames(service)) {
+        devices.push_back(std::move(name));
+    }
+    return devices;
+}
+
+void Print(std::FILE* stream, const std::vector<std::string>& lines, const char* indent) {
+    for (const std::string& line : lines) {
+        std::fprintf(stream, "%s%s\n", indent, line.c_str());
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     using namespace aerolyre;
     try {
+        // Read before the application object, so that --help, --list-ports and a bad value
+        // need no display.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        const CommandLine command = ParseCommandLine(arguments);
+        if (command.exits) {
+            std::fputs(command.output.c_str(), stdout);
+            std::fputs(command.error.c_str(), stderr);
+            return command.exitStatus;
+        }
+
         // The ports are listed while Qt starts; the built-in synth opens in the background
         // by itself.
         SystemMidiOutService::Options options;
-        options.listEarly = true;
+        options.listEarly = !command.listPorts && command.options.port.empty();
+        options.soundFont = command.options.soundFont;
         SystemMidiOutService service(options);
+        if (command.listPorts || !command.options.port.empty()) {
+            const std::vector<std::string> devices = DeviceList(service);
+            if (command.listPorts) {
+                Print(stdout, devices, "");
+                return 0;
+            }
+            if (FindDeviceName(devices, command.options.port) < 0) {
+                std::fprintf(stderr,
+                             "aerolyre: --port: no device's name contains \"%s\"; the "
+                             "devices are:\n",
+                             command.options.port.c_str());
+                Print(stderr, devices, "  ");
+                return BadCommandLineStatus;
+            }
+        }
         // Qt ends the process with exit(1) when the display connection breaks, skipping the
         // window's close: no note may keep sounding on an external synth then.
         const RunAtExit silenceAtExit([&service] { service.SilenceAll(); });
@@ -26,7 +81,13 @@ int main(int argc, char* argv[]) {
         // The application id (the launcher's name), by which Wayland matches the window.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.aerolyre.Aerolyre"));
         const QuitOnSignals quitOnSignals;
-        TFormMain window(service);
+        TFormMain window(service, command.options);
+        window.OnSoundFontChosen = [&service](const std::string& file) {
+            if (const std::string why = UnreadableFileReason(file); !why.empty()) {
+                throw std::runtime_error("Cannot read the SoundFont " + file + ": " + why);
+            }
+            service.SetSoundFont(file);
+        };
         const QuitOnWindowDestroyed quitOnWindowDestroyed(window);
         window.show();
         return TApplication::exec();

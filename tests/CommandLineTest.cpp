@@ -81,8 +81,9 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     EXPECT_TRUE(help.exits);
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* shown :
-         {"--help", "--version", "--port <TEXT>", "--list-ports", "--soundfont <FILE>", "--labels",
-          "--scale <ROOT-MODE>", "--snap <PERCENT>", "whole-tone", "harmonic-minor", "Bb"}) {
+         {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
+          "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>", "whole-tone",
+          "harmonic-minor", "Bb"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     const CommandLine version = Parse({"--version"});

@@ -21,8 +21,9 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
     return joined;
 }
 
-// Empty when path names a readable regular file, else why not.
-std::string UnreadableReason(const std::string& path) {
+} // namespace
+
+std::string UnreadableFileReason(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         return std::strerror(EISDIR);
@@ -36,6 +37,8 @@ std::string UnreadableReason(const std::string& path) {
     std::fclose(file);
     return read ? std::string() : std::strerror(readError);
 }
+
+namespace {
 
 CommandLine Failed(const std::string& line) {
     CommandLine result;
@@ -100,7 +103,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine result;
     if (parser.isSet(help)) {
         result.exits = true;
-        result.output = parser.helpText().toStdString();
+        // The usage line names the program, also where Qt does not know it yet.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: aerolyre [options]"));
+        result.output = text.toStdString();
         return result;
     }
     if (parser.isSet(version)) {
@@ -117,7 +123,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(soundFont)) {
         const std::string file = parser.value(soundFont).toStdString();
-        if (const std::string why = UnreadableReason(file); !why.empty()) {
+        if (const std::string why = UnreadableFileReason(file); !why.empty()) {
             return Failed("--soundfont takes a readable SoundFont file; cannot read \"" + file +
                           "\": " + why);
         }

@@ -28,6 +28,9 @@ struct CommandLine {
 /// that cannot be read is a bad command line.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+/// Empty when path names a regular file that can be read, else the system's reason.
+std::string UnreadableFileReason(const std::string& path);
+
 /// Exit status of a bad command line, and of a --port that matches no device.
 inline constexpr int BadCommandLineStatus = 2;
 

@@ -62,6 +62,10 @@ public:
     /// nothing open it does nothing.
     void SilenceAll();
 
+    /// The SoundFont that the built-in synth opens with from its next open on; empty: the
+    /// best one at the standard places.
+    void SetSoundFont(std::string file) { FOptions.soundFont = std::move(file); }
+
     /// The built-in synth open under handle, or nullptr.
     BuiltinSynth* SynthOf(HMIDIOUT handle);
 
