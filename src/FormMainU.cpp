@@ -262,6 +262,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BtnOptions->SetLabels(FOptions.labels);
     BtnOptions->SetScale(FOptions.scale);
     BtnOptions->SetSnapPercent(FOptions.snapPercent);
+    BtnOptions->SetLoudness(FOptions.loudness);
     FLaidOutSize = size();
 
     ApplyFonts();
@@ -480,7 +481,11 @@ void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
     FMouse = true;
     if (X > 0) {
         ImgBoardMouseMove(Sender, Shift, X, Y);
-        Midi().OutNoteOn(ch, note, 127);
+        // With the loudness as velocity, the press's position sets it, at least 1 so that
+        // the note-on is no note-off.
+        const int velocity =
+            FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
+        Midi().OutNoteOn(ch, note, velocity);
         FSoundingCh = ch;
         FNoteButtons |= Button;
     }
@@ -505,11 +510,33 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     Midi().OutBend(ch, sent);
     Y = std::clamp(Y, 0, H);
     const int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
-    Midi().OutCtrlChg(ch, midi::CcExpression, expression);
+    SendLoudness(expression);
     if (CBDraw->isChecked()) {
         DrawTrailDot(X, Y, H);
     }
     WriteStatusLine(sent, expression);
+}
+
+void TFormMain::SendLoudness(int value) {
+    FPressLoudness = value;
+    switch (FOptions.loudness) {
+    case LoudnessTarget::Cc11:
+        Midi().OutCtrlChg(ch, midi::CcExpression, value);
+        break;
+    case LoudnessTarget::Cc7:
+        Midi().OutCtrlChg(ch, midi::CcVolume, value);
+        break;
+    case LoudnessTarget::Cc74:
+        Midi().OutCtrlChg(ch, midi::CcBrightness, value);
+        break;
+    case LoudnessTarget::Pressure:
+        Midi().OutShortMsg(
+            {midi::StatusOf(midi::ChannelPressure, ch), static_cast<std::uint8_t>(value), 0, 0});
+        break;
+    case LoudnessTarget::Velocity:
+    case LoudnessTarget::None:
+        break;
+    }
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -601,6 +628,7 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.labels = BtnOptions->Labels();
     FOptions.scale = BtnOptions->CurrentScale();
     FOptions.snapPercent = BtnOptions->SnapPercent();
+    FOptions.loudness = BtnOptions->Loudness();
     FormResize(FormMain);
 }
 

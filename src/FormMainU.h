@@ -113,6 +113,8 @@ private:
     void KeepNoteInBounds();
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
+    /// Sends the loudness 0-127 to the chosen target on channel ch.
+    void SendLoudness(int value);
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
@@ -125,6 +127,8 @@ private:
     /// Channel of the notes that presses started, until the last of them is released or an
     /// all-notes-off ends them; -1 for none.
     int FSoundingCh = -1;
+    /// The loudness of the last position played: the velocity of a press's note-on.
+    int FPressLoudness = 0;
     /// The buttons whose press started a note that is still sounding.
     Qt::MouseButtons FNoteButtons;
     /// The client size the anchored controls were last laid out for.

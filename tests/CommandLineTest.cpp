@@ -25,14 +25,16 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_FALSE(line.options.labels);
     EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
     EXPECT_EQ(line.options.snapPercent, 0);
+    EXPECT_EQ(line.options.loudness, LoudnessTarget::Cc11);
 }
 
 TEST(CommandLine, GoodValuesAreTaken) {
     QTemporaryDir dir;
     const QString soundFont = dir.filePath(QStringLiteral("Some.sf2"));
     std::ofstream(soundFont.toStdString()) << "RIFF";
-    const CommandLine line = Parse({"--port", "jack", "--soundfont", soundFont, "--labels",
-                                    "--scale", "Bb-blues", "--snap", "75", "--list-ports"});
+    const CommandLine line =
+        Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
+               "--snap", "75", "--list-ports", "--loudness", "pressure"});
     ASSERT_FALSE(line.exits) << line.error;
     EXPECT_EQ(line.options.port, "jack");
     EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
@@ -40,6 +42,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.scale.Name(), "Bb-blues");
     EXPECT_EQ(line.options.snapPercent, 75);
     EXPECT_TRUE(line.listPorts);
+    EXPECT_EQ(line.options.loudness, LoudnessTarget::Pressure);
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
 }
@@ -61,6 +64,8 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--soundfont", "/nonexistent/GM.sf2"}, "No such file or directory"},
         {{"--soundfont", dir.path()}, "Is a directory"},
         {{"--port", ""}, "--port takes a part of a device's name"},
+        {{"--loudness", "cc12"},
+         "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
         {{"play"}, "unexpected argument \"play\""},
     };
@@ -82,8 +87,8 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* shown :
          {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
-          "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>", "whole-tone",
-          "harmonic-minor", "Bb"}) {
+          "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
+          "--loudness <TARGET>", "whole-tone", "harmonic-minor", "Bb"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     const CommandLine version = Parse({"--version"});

@@ -17,6 +17,8 @@ namespace aerolyre {
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Faint = 0xFFEAEAEA;
 
@@ -151,6 +153,49 @@ TEST_F(OptionsMenuTest, SnapSendsTheBendOfThePulledPitch) {
     EXPECT_EQ(StatusText(), QString());
 }
 
+// The vertical position's loudness (63 at y 200 on the 398-pixel board, 127 at the top) in
+// the place of expression: after the bend, before the note-on at a press. (The recording
+// service shows every message as three bytes; channel pressure goes out as two.)
+TEST_F(OptionsMenuTest, LoudnessGoesToTheChosenTarget) {
+    const struct {
+        LoudnessTarget target;
+        Strings press;
+        Strings move;
+    } cases[] = {
+        {LoudnessTarget::Cc11, {"B0 0B 3F", "90 48 7F"}, {"B0 0B 7F"}},
+        {LoudnessTarget::Cc7, {"B0 07 3F", "90 48 7F"}, {"B0 07 7F"}},
+        {LoudnessTarget::Cc74, {"B0 4A 3F", "90 48 7F"}, {"B0 4A 7F"}},
+        {LoudnessTarget::Pressure, {"D0 3F 00", "90 48 7F"}, {"D0 7F 00"}},
+        {LoudnessTarget::Velocity, {"90 48 3F"}, {}},
+        {LoudnessTarget::None, {"90 48 7F"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(LoudnessTargetName(c.target));
+        StartOptions options;
+        options.loudness = c.target;
+        Start(options);
+        Forget();
+        Press(496, 200);
+        Strings press{"E0 00 40"};
+        press.insert(press.end(), c.press.begin(), c.press.end());
+        EXPECT_EQ(Sent(), press);
+        Forget();
+        MoveTo(496, 0);
+        Strings move{"E0 00 40"};
+        move.insert(move.end(), c.move.begin(), c.move.end());
+        EXPECT_EQ(Sent(), move);
+        Release(496, 0);
+    }
+    // A velocity is never 0: a press at the bottom still starts the note.
+    StartOptions options;
+    options.loudness = LoudnessTarget::Velocity;
+    Start(options);
+    Forget();
+    Press(496, 397);
+    EXPECT_EQ(Sent(), (Strings{"E0 00 40", "90 48 01"}));
+    Release(496, 397);
+}
+
 TEST_F(OptionsMenuTest, TheMenuOffersTheSameChoices) {
     Start({});
     const QImage plain = Picture();
@@ -166,6 +211,12 @@ TEST_F(OptionsMenuTest, TheMenuOffersTheSameChoices) {
     EXPECT_EQ(BendOfPressAt(520), "E0 47 43"); // 73: 455.1 -> 455
     Choose("Off");
     EXPECT_EQ(BendOfPressAt(520), "E0 0C 43");
+
+    Choose("cc74");
+    Forget();
+    Press(496, 200);
+    EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 4A 3F", "90 48 7F"}));
+    Release(496, 200);
 }
 
 TEST_F(OptionsMenuTest, APortOptionChoosesTheFirstDeviceWhoseNameHoldsIt) {

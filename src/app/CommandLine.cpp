@@ -88,8 +88,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Pull each pitch towards the nearest note of the scale: 0 (off, the "
                        "default) to 100 (from note to note)."),
         QStringLiteral("PERCENT"));
+    const QCommandLineOption loudness(
+        QStringLiteral("loudness"),
+        QStringLiteral("Where the vertical position's loudness goes: cc11 (expression, the "
+                       "default), cc7 (volume), cc74 (brightness), pressure (channel "
+                       "pressure), velocity (the note-on's, at the press only) or none."),
+        QStringLiteral("TARGET"));
     for (const QCommandLineOption* option :
-         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap}) {
+         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness}) {
         parser.addOption(*option);
     }
 
@@ -149,6 +155,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                           "\"");
         }
         result.options.snapPercent = percent;
+    }
+    if (parser.isSet(loudness)) {
+        const std::string text = parser.value(loudness).toStdString();
+        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
+        if (!target) {
+            return Failed("--loudness takes one of " + Join(LoudnessTargetNames(), ", ") +
+                          ", not \"" + text + "\"");
+        }
+        result.options.loudness = *target;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // same choices are offered on the command line and in the window's Options menu.
 #pragma once
 
+#include "midi/Loudness.h"
 #include "midi/Scale.h"
 
 #include <string>
@@ -21,6 +22,8 @@ struct StartOptions {
     Scale scale;
     /// Pitch snap towards the scale's nearest note, 0 (off) to 100.
     int snapPercent = 0;
+    /// Where the vertical position's loudness goes.
+    LoudnessTarget loudness = LoudnessTarget::Cc11;
 };
 
 } // namespace aerolyre

@@ -30,6 +30,7 @@ inline constexpr std::uint8_t CcVolume = 7;
 inline constexpr std::uint8_t CcPan = 10;
 inline constexpr std::uint8_t CcExpression = 11;
 inline constexpr std::uint8_t CcDataEntryLsb = 38;
+inline constexpr std::uint8_t CcBrightness = 74;
 inline constexpr std::uint8_t CcNrpnLsb = 98;
 inline constexpr std::uint8_t CcNrpnMsb = 99;
 inline constexpr std::uint8_t CcRpnLsb = 100;

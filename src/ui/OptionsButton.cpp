@@ -21,7 +21,8 @@ QString SnapText(int percent) {
 OptionsButton::OptionsButton(QWidget* parent)
     : QToolButton(parent), FMenu(new QMenu(this)),
       FLabels(FMenu->addAction(QStringLiteral("Note labels"))), FRoots(new QActionGroup(this)),
-      FModes(new QActionGroup(this)), FSnaps(new QActionGroup(this)), FSnapMenu(nullptr) {
+      FModes(new QActionGroup(this)), FSnaps(new QActionGroup(this)),
+      FLoudnesses(new QActionGroup(this)), FSnapMenu(nullptr) {
     setText(QStringLiteral("Options"));
     setPopupMode(QToolButton::InstantPopup);
     setMenu(FMenu);
@@ -61,12 +62,25 @@ OptionsButton::OptionsButton(QWidget* parent)
         Changed();
     });
 
+    QMenu* loudness = FMenu->addMenu(QStringLiteral("Loudness"));
+    for (std::size_t i = 0; i < LoudnessTargetNames().size(); ++i) {
+        QAction* target = loudness->addAction(QString::fromStdString(LoudnessTargetNames()[i]));
+        target->setCheckable(true);
+        target->setData(static_cast<int>(i));
+        FLoudnesses->addAction(target);
+    }
+    connect(FLoudnesses, &QActionGroup::triggered, this, [this](QAction* target) {
+        FLoudness = static_cast<LoudnessTarget>(target->data().toInt());
+        Changed();
+    });
+
     FMenu->addSeparator();
     QAction* soundFont = FMenu->addAction(QStringLiteral("SoundFont…"));
     connect(soundFont, &QAction::triggered, this, [this] { ChooseSoundFont(); });
 
     SetScale(FScale);
     SetSnapPercent(0);
+    SetLoudness(FLoudness);
 }
 
 QAction* OptionsButton::SnapAction(int percent) {
@@ -84,6 +98,11 @@ QAction* OptionsButton::SnapAction(int percent) {
 
 void OptionsButton::SetLabels(bool labels) {
     FLabels->setChecked(labels);
+}
+
+void OptionsButton::SetLoudness(LoudnessTarget target) {
+    FLoudness = target;
+    FLoudnesses->actions().at(static_cast<int>(target))->setChecked(true);
 }
 
 bool OptionsButton::Labels() const {

@@ -3,6 +3,7 @@
 // same choices as the command line; the button only holds them and says when one changes.
 #pragma once
 
+#include "midi/Loudness.h"
 #include "midi/Scale.h"
 
 #include <QToolButton>
@@ -26,18 +27,20 @@ public:
     void SetScale(const Scale& scale);
     /// 0-100; a value that the menu does not offer gets an entry of its own.
     void SetSnapPercent(int percent);
+    void SetLoudness(LoudnessTarget target);
 
     bool Labels() const;
     const Scale& CurrentScale() const { return FScale; }
     int SnapPercent() const { return FSnapPercent; }
+    LoudnessTarget Loudness() const { return FLoudness; }
 
-    /// Runs after the user changes labels, scale or snap in the menu.
+    /// Runs after the user changes labels, scale, snap or loudness in the menu.
     std::function<void()> OnChange;
     /// Runs with the file the user chose under "SoundFont…".
     std::function<void(const std::string& file)> OnSoundFontChosen;
 
     /// The menu's entries, for finding them by text: "Note labels", "Scale", "Root", "Snap",
-    /// "SoundFont…".
+    /// "Loudness", "SoundFont…".
     QMenu* Menu() const { return FMenu; }
 
 private:
@@ -50,9 +53,11 @@ private:
     QActionGroup* FRoots;
     QActionGroup* FModes;
     QActionGroup* FSnaps;
+    QActionGroup* FLoudnesses;
     QMenu* FSnapMenu;
     Scale FScale;
     int FSnapPercent = 0;
+    LoudnessTarget FLoudness = LoudnessTarget::Cc11;
 };
 
 } // namespace aerolyre
