@@ -2,15 +2,29 @@
 # Remakes docs/screenshot.png: starts the real program on a private Xvfb display, plays a
 # curve on the board with the X pointer and grabs the window while the button is still held,
 # so the trail of dots and the status line of the sounding note are in the picture.
-# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT.png]
+# Usage: scripts/screenshot.sh [BUILD_DIR] [OUTPUT.png] [-- PROGRAM_ARGUMENTS...]
+# The arguments after -- go to the program, e.g. `-- --labels --scale D-dorian` for
+# docs/screenshot-in-tune.png.
 # Needs xvfb, xdotool and imagemagick (import, convert); they are only for these docs. A
 # private JACK server with the dummy driver runs alongside, so that the built-in synth opens
 # and really plays on a machine without a sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/xvfb.sh"
-build="${1:-$root/build}"
-output="${2:-$root/docs/screenshot.png}"
+# Up to two places, then the program's own arguments after --.
+places=()
+while [[ $# -gt 0 && $1 != -- ]]; do
+    places+=("$1")
+    shift
+done
+if [[ $# -gt 0 ]]; then shift; fi
+program_arguments=("$@")
+if [[ ${#places[@]} -gt 2 ]]; then
+    echo "usage: $0 [BUILD_DIR] [OUTPUT.png] [-- PROGRAM_ARGUMENTS...]" >&2
+    exit 2
+fi
+build="${places[0]:-$root/build}"
+output="${places[1]:-$root/docs/screenshot.png}"
 for tool in Xvfb xdotool import convert jackd jack_wait; do
     command -v "$tool" >/dev/null || { echo "screenshot: $tool is not installed" >&2; exit 1; }
 done
@@ -50,7 +64,7 @@ jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1 ||
 
 # Run in the scratch directory, so nothing the program writes lands in the tree.
 mkdir "$scratch/work"
-(cd "$scratch/work" && exec "$program") >"$scratch/app.log" 2>&1 &
+(cd "$scratch/work" && exec "$program" "${program_arguments[@]}") >"$scratch/app.log" 2>&1 &
 app_pid=$!
 window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Aerolyre$' | head -1)" ||
     fail "no window titled Aerolyre appeared"

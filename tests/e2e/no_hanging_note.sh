@@ -11,12 +11,8 @@
 # and that its JACK client "Aerolyre" left the server. The window's destruction must end the program the normal way (status 0).
 # Usage: no_hanging_note.sh PROGRAM [CASE...]   (all cases when none is named)
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/xvfb.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/lib.sh"
 
 [[ $# -ge 1 ]] || fail "usage: $0 PROGRAM [CASE...]"
 program="$1"
@@ -27,81 +23,14 @@ cases=("${@:-${all_cases[@]}}")
 for case_name in "${cases[@]}"; do
     [[ " ${all_cases[*]} " == *" $case_name "* ]] || fail "no case '$case_name' (${all_cases[*]})"
 done
-for tool in Xvfb:xvfb xdotool:xdotool xkill:x11-utils jackd:jackd2 jack_midi_dump:jackd2 \
-    jack_lsp:jackd2 stdbuf:coreutils python3:python3; do
-    command -v "${tool%%:*}" >/dev/null || fail "'${tool%%:*}' is not installed (Debian package ${tool#*:})"
-done
+e2e_setup Xvfb:xvfb xdotool:xdotool xkill:x11-utils jackd:jackd2 jack_midi_dump:jackd2 \
+    jack_lsp:jackd2 stdbuf:coreutils python3:python3
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-e2e.XXXXXX")" || fail "cannot create a scratch directory"
-xvfb_pid="" jackd_pid="" dump_pid="" program_pid=""
-# Ends one process with the signal, then firmly after 10 s, and reaps it.
-end_process() {
-    local pid="$1" signal="$2"
-    [[ -n "$pid" ]] || return 0
-    kill "-$signal" "$pid" 2>/dev/null || return 0
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-# Ends what this script started, by process id, then removes the scratch. jack_midi_dump
-# leaves the server cleanly on SIGINT; a killed client would hold a synchronous server up.
-cleanup() {
-    end_process "$program_pid" TERM
-    end_process "$xvfb_pid" TERM
-    end_process "$dump_pid" INT
-    end_process "$jackd_pid" TERM
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The private JACK server and the peer serve every case; each case reads only the lines that
+# arrived after it began.
+start_jack_server
+start_dump
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds="$1"
-    shift
-    for ((i = 0; i < seconds * 20; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
-# A private JACK server, the first of a small pool of fixed names that no running server has
-# (JACK's machine-wide table holds 8 servers; see play_on_jack_port.sh).
-export JACK_NO_START_SERVER=1
-server=""
-for i in 0 1 2 3 4 5 6 7; do
-    name="aerolyre-e2e-$i"
-    JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
-    # Synchronous: a late peer still gets every message instead of skipping a cycle.
-    jackd --no-realtime --sync --timeout 2000 --name "$name" -d dummy -r 48000 -p 128 \
-        >"$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
-        server="$name"
-        break
-    fi
-    end_process "$jackd_pid" TERM
-    jackd_pid=""
-done
-[[ -n "$server" ]] || fail "no JACK server came up: $(cat "$work/jackd.log")"
-export JACK_DEFAULT_SERVER="$server"
-
-# The peer: one MIDI input port whose every message is printed, line by line. It serves every
-# case; each case reads only the lines that arrived after it began.
-stdbuf -oL jack_midi_dump aerolyre-e2e-dump >"$work/dump.txt" 2>"$work/dump.err" &
-dump_pid=$!
-wait_for 10 bash -c "jack_lsp | grep -qx 'aerolyre-e2e-dump:input'" ||
-    fail "jack_midi_dump's port did not appear"
-
-# The messages the dump received after line $1, one per line, as upper-case hex bytes.
-messages_after() {
-    tail -n "+$(($1 + 1))" "$work/dump.txt" |
-        sed -n 's/^ *[0-9]*:\(\( [0-9a-f][0-9a-f]\)*\).*/\1/p' | sed 's/^ //' | tr 'a-f' 'A-F'
-}
-dump_lines() { sed -n '$=' "$work/dump.txt" | grep . || echo 0; }
 # A note-on with a velocity above 0.
 note_on_pattern='^9[0-9A-F] [0-7][0-9A-F] ([1-7][0-9A-F]|0[1-9A-F])$'
 # True once a note-on arrived after line $1.
@@ -118,11 +47,7 @@ note_ended() {
 }
 # True once the messages after line $1 end with the service's reset: all-notes-off and
 # all-sound-off on every channel.
-reset=""
-for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
-    reset+="B$channel 7B 00,B$channel 78 00,"
-done
-output_reset() { [[ "$(messages_after "$1" | tr '\n' ',')" == *"$reset" ]]; }
+output_reset() { [[ "$(messages_after "$1" | tr '\n' ',')" == *"$reset_sequence" ]]; }
 aerolyre_ports() { jack_lsp | grep '^Aerolyre:' || true; }
 
 # Ends the program the case's way while the note is held.
@@ -160,18 +85,8 @@ run_case() {
     mkdir "$work/$case_name"
     : >"$work/$case_name/display"
     start_xvfb "$work/$case_name" 1280x800x24 || return 1
-    # No PulseAudio server and no ALSA device: nothing reaches the dump until its port is
-    # chosen (see play_on_jack_port.sh).
-    echo "# no devices" >"$work/asound.conf"
-    PULSE_SERVER="unix:$work/no-pulse" ALSA_CONFIG_PATH="$work/asound.conf" QT_QPA_PLATFORM=xcb \
-        "$program" >"$work/program.log" 2>&1 &
-    program_pid=$!
-    window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" || true
-    if [[ -z "$window" ]] ||
-        ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: 994x452'"; then
-        echo "the window did not appear: $(cat "$work/program.log")"
-        return 1
-    fi
+    # Nothing reaches the dump until its port is chosen (see lib.sh).
+    start_program "$program" || return 1
 
     # Choose the dump's port: the item below "Default Midi Port" in the "MidiOut" box.
     start="$(dump_lines)"
@@ -184,7 +99,7 @@ run_case() {
     fi
     [[ -n "$(aerolyre_ports)" ]] || problems+=("no port of the client Aerolyre while it plays")
 
-    # Hold a note on the board (0,34 992x398) and keep holding it.
+    # Hold a note on the board (client 2,34, 992x398) and keep holding it.
     start="$(dump_lines)"
     xdotool mousemove --window "$window" 300 134 mousedown 1
     if ! wait_for 10 note_started "$start"; then

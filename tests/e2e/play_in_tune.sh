@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The start options end to end. Under a private X server (Xvfb) and a private JACK server
+# (dummy driver) with jack_midi_dump as the MIDI peer, the real program starts with
+#   --port aerolyre-e2e-dump --scale C-major --snap 100 --labels
+# The dump must get the settings sequence at start, with no choice in the "MidiOut" box; then
+# a note played with the X pointer across three board positions must bend only to the notes
+# of C major nearest to them. Then the command line alone, with no display: --version, --help,
+# a bad value of each kind (one line on stderr, status 2), --list-ports, and a --port that
+# matches no device.
+# Usage: play_in_tune.sh PROGRAM VERSION
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/lib.sh"
+
+[[ $# -eq 2 ]] || fail "usage: $0 PROGRAM VERSION"
+program="$1" version="$2"
+[[ -x "$program" ]] || fail "no program at $program"
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
+    stdbuf:coreutils
+
+start_xvfb "$work" 1280x800x24 || fail "no X server"
+start_jack_server
+start_dump
+
+start_program "$program" --port "${dump_port%%:*}" --scale C-major --snap 100 --labels ||
+    fail "the program did not start"
+wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge 6 ]]" ||
+    fail "the settings sequence did not arrive at start: $(messages_after 0 | tr '\n' ',')"
+actual="$(messages_after 0 | tr '\n' ',')"
+[[ $actual == "$settings_sequence" ]] ||
+    fail "at start the dump shows: $actual
+expected: $settings_sequence"
+
+# Play on the board (client 2,34, 992x398) at board x 520, 560 and 600: with the snap at
+# 100 % they sound C (bend 0), D (910) and E (1820) of base note 72, over a range of 36
+# semitones. Each step waits for its expression message, so that every position reaches the
+# program on its own.
+board_left=2 board_top=34
+start="$(dump_lines)"
+# True once $1 expression messages arrived since the note began.
+expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
+note_off_arrived() { messages_after "$start" | grep -qx '80 48 00'; }
+y=$((board_top + 150))
+xdotool mousemove --window "$window" $((board_left + 520)) "$y" mousedown 1
+count=1
+for x in 560 600; do
+    wait_for 10 expressions_arrived "$count" ||
+        fail "the board did not answer before x $x: $(messages_after "$start" | tr '\n' ',')"
+    count=$((count + 1))
+    xdotool mousemove --window "$window" $((board_left + x)) "$y"
+done
+wait_for 10 expressions_arrived "$count" ||
+    fail "the board did not answer at x 600: $(messages_after "$start" | tr '\n' ',')"
+xdotool mouseup 1
+wait_for 10 note_off_arrived ||
+    fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
+
+played="$(messages_after "$start" | tr '\n' ',')"
+pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"
+[[ $played =~ ^${pair}90\ 48\ 7F,(${pair})+80\ 48\ 00,$ ]] ||
+    fail "the note is not bend and expression, the note-on, more of them, the note-off: $played"
+mapfile -t bends < <(messages_after "$start" | grep '^E0 ')
+[[ ${bends[0]} == "E0 00 40" ]] || fail "the first bend is ${bends[0]}, not E0 00 40: $played"
+for bend in "${bends[@]}"; do
+    [[ $bend == "E0 00 40" || $bend == "E0 0E 47" || $bend == "E0 1C 4E" ]] ||
+        fail "the bend $bend is off the notes C, D and E: $played"
+done
+[[ ${bends[-1]} == "E0 1C 4E" ]] || fail "the last bend is ${bends[-1]}, not E0 1C 4E: $played"
+echo "the settings sequence at start, and the note in tune: $played"
+# The window's part is done; the runs below must not meet it on the JACK server.
+end_process "$program_pid" TERM
+program_pid=""
+
+# The command line alone: runs the program with the arguments given and no display, keeping
+# its standard output, standard error and exit status.
+run() {
+    status=0
+    env -u DISPLAY "${program_env[@]}" "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
+    out="$(cat "$work/out")" err="$(cat "$work/err")"
+}
+# Fails unless the last run ended with status $1.
+expect_status() {
+    [[ $status -eq $1 ]] || fail "'${*:2}' ended with status $status, not $1
+stdout: $out
+stderr: $err"
+}
+
+run --version
+expect_status 0 --version
+[[ $out == "aerolyre $version" ]] || fail "--version prints '$out', not 'aerolyre $version'"
+
+run --help
+expect_status 0 --help
+for option in --port --list-ports --soundfont --labels --scale --snap --help --version; do
+    grep -Eq -- "(^|[ ,])$option( |=|,|$)" <<<"$out" || fail "--help does not list $option: $out"
+done
+
+for bad in "--snap 200" "--scale H-major" "--soundfont /nonexistent.sf2" "--bogus"; do
+    read -ra arguments <<<"$bad"
+    run "${arguments[@]}"
+    expect_status 2 "$bad"
+    name="${arguments[0]#--}"
+    [[ $(wc -l <"$work/err") -eq 1 && $err == *"$name"* ]] ||
+        fail "'$bad' does not print one line naming $name on stderr: $err"
+done
+
+# The private server's two outputs: the built-in synth and the dump.
+devices=("Default Midi Port" "$dump_port")
+run --list-ports
+expect_status 0 --list-ports
+for device in "${devices[@]}"; do
+    grep -qxF "$device" <<<"$out" || fail "--list-ports does not list $device: $out"
+done
+
+run --port nothing-like-it
+expect_status 2 --port nothing-like-it
+for device in "${devices[@]}"; do
+    grep -qx "[[:space:]]*$device" <<<"$err" ||
+        fail "--port nothing-like-it does not list $device: $err"
+done
+echo "the command line: --version, --help, four bad values, --list-ports and --port checked"
