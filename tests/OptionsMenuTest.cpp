@@ -88,8 +88,8 @@ TEST_F(OptionsMenuTest, LabelsNameEveryLineInTheTopBandAndLeaveTheRestOfTheLanes
     // Base note 72, 18 semitones each way: line 0 is 54; C lines at 60 (line 6), 72 (18) and
     // 84 (30) are drawn dark in the band; other lines keep their white there.
     for (const int line : {6, 18, 30}) {
-        EXPECT_NE(labelled.pixel(Edge(line), 2), White) << "line " << line;
-        EXPECT_NE(labelled.pixel(Edge(line) - 1, 2), White) << "line " << line;
+        EXPECT_NE(labelled.pixel(Edge(line), LabelBandHeight - 2), White) << "line " << line;
+        EXPECT_NE(labelled.pixel(Edge(line) - 1, LabelBandHeight - 2), White) << "line " << line;
         EXPECT_EQ(labelled.pixel(Edge(line), LabelBandHeight + 5), White) << "line " << line;
     }
     // Some text near each line: a label darker than the lanes just beside it.

@@ -66,8 +66,10 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
         const int pitch = marks.lowestNote + static_cast<int>(i);
         const bool isC = ((pitch % 12) + 12) % 12 == 0;
         if (isC) {
+            // Below the C's own label, which the first row holds.
             for (const int x : LineColumns(marks.edges, i)) {
-                PaintColumn(bitmap, x, 1, std::min(LabelBandHeight, marks.height - 1), OctaveLine);
+                PaintColumn(bitmap, x, LabelRowHeight + 1,
+                            std::min(LabelBandHeight, marks.height - 1), OctaveLine);
             }
         }
         // Naturals on the first row, sharps on the second, so that neighbours do not overlap.
