@@ -32,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -263,6 +264,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BtnOptions->SetScale(FOptions.scale);
     BtnOptions->SetSnapPercent(FOptions.snapPercent);
     BtnOptions->SetLoudness(FOptions.loudness);
+    BtnOptions->SetPenPressure(FOptions.penPressure);
     FLaidOutSize = size();
 
     ApplyFonts();
@@ -509,7 +511,11 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     const int sent = SnapBend(bend, note, range, FOptions.scale, FOptions.snapPercent);
     Midi().OutBend(ch, sent);
     Y = std::clamp(Y, 0, H);
-    const int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
+    int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
+    if (const std::optional<double> pressure = ImgBoard->PenPressure();
+        pressure && FOptions.penPressure) {
+        expression = static_cast<int>(std::lround(std::clamp(*pressure, 0.0, 1.0) * 127.0));
+    }
     SendLoudness(expression);
     if (CBDraw->isChecked()) {
         DrawTrailDot(X, Y, H);
@@ -629,6 +635,7 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.scale = BtnOptions->CurrentScale();
     FOptions.snapPercent = BtnOptions->SnapPercent();
     FOptions.loudness = BtnOptions->Loudness();
+    FOptions.penPressure = BtnOptions->PenPressure();
     FormResize(FormMain);
 }
 

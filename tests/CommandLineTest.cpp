@@ -26,6 +26,7 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
     EXPECT_EQ(line.options.snapPercent, 0);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Cc11);
+    EXPECT_FALSE(line.options.penPressure);
 }
 
 TEST(CommandLine, GoodValuesAreTaken) {
@@ -34,7 +35,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     std::ofstream(soundFont.toStdString()) << "RIFF";
     const CommandLine line =
         Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
-               "--snap", "75", "--list-ports", "--loudness", "pressure"});
+               "--snap", "75", "--list-ports", "--loudness", "pressure", "--pen-pressure"});
     ASSERT_FALSE(line.exits) << line.error;
     EXPECT_EQ(line.options.port, "jack");
     EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
@@ -43,6 +44,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.snapPercent, 75);
     EXPECT_TRUE(line.listPorts);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Pressure);
+    EXPECT_TRUE(line.options.penPressure);
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
 }
@@ -88,7 +90,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     for (const char* shown :
          {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
           "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
-          "--loudness <TARGET>", "whole-tone", "harmonic-minor", "Bb"}) {
+          "--loudness <TARGET>", "--pen-pressure", "whole-tone", "harmonic-minor", "Bb"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     const CommandLine version = Parse({"--version"});

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -194,6 +196,50 @@ TEST_F(OptionsMenuTest, LoudnessGoesToTheChosenTarget) {
     Press(496, 397);
     EXPECT_EQ(Sent(), (Strings{"E0 00 40", "90 48 01"}));
     Release(496, 397);
+}
+
+// A tablet's pen plays as the mouse does; with pen pressure, its pressure (0-1) is the
+// loudness, 0-127, in the place of the position.
+TEST_F(OptionsMenuTest, PenPressureSetsTheLoudness) {
+    QPointingDevice pen(QStringLiteral("pen"), 7, QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,
+                        3);
+    const auto send = [&](QEvent::Type type, int x, int y, double pressure, Qt::MouseButtons held) {
+        const QPointF at(x + 0.5, y + 0.5);
+        QTabletEvent event(type, &pen, at, Form->ImgBoard->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
+                           Qt::NoModifier,
+                           type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, held);
+        QApplication::sendEvent(Form->ImgBoard, &event);
+    };
+    const struct {
+        bool penPressure;
+        Strings press;
+        Strings move;
+    } cases[] = {
+        {false, {"E0 00 40", "B0 0B 3F", "90 48 7F"}, {"E0 00 40", "B0 0B 7F"}},
+        {true, {"E0 00 40", "B0 0B 40", "90 48 7F"}, {"E0 00 40", "B0 0B 0D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.penPressure ? "pen pressure" : "position");
+        StartOptions options;
+        options.penPressure = c.penPressure;
+        Start(options);
+        Forget();
+        send(QEvent::TabletPress, 496, 200, 0.5, Qt::LeftButton);
+        EXPECT_EQ(Sent(), c.press);
+        Forget();
+        send(QEvent::TabletMove, 496, 0, 0.1, Qt::LeftButton);
+        EXPECT_EQ(Sent(), c.move);
+        Forget();
+        send(QEvent::TabletRelease, 496, 0, 0.0, Qt::NoButton);
+        EXPECT_EQ(Sent(), (Strings{"80 48 00"}));
+    }
+    // The mouse keeps the position's loudness.
+    Forget();
+    Press(496, 200);
+    EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 0B 3F", "90 48 7F"}));
+    Release(496, 200);
 }
 
 TEST_F(OptionsMenuTest, TheMenuOffersTheSameChoices) {

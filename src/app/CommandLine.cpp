@@ -94,8 +94,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                        "default), cc7 (volume), cc74 (brightness), pressure (channel "
                        "pressure), velocity (the note-on's, at the press only) or none."),
         QStringLiteral("TARGET"));
-    for (const QCommandLineOption* option :
-         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness}) {
+    const QCommandLineOption penPressure(
+        QStringLiteral("pen-pressure"),
+        QStringLiteral("With a tablet's pen, its pressure sets the loudness in the place of the "
+                       "vertical position; the position still sets the pitch."));
+    for (const QCommandLineOption* option : {&help, &version, &port, &listPorts, &soundFont,
+                                             &labels, &scale, &snap, &loudness, &penPressure}) {
         parser.addOption(*option);
     }
 
@@ -136,6 +140,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.options.soundFont = file;
     }
     result.options.labels = parser.isSet(labels);
+    result.options.penPressure = parser.isSet(penPressure);
     if (parser.isSet(scale)) {
         const std::string text = parser.value(scale).toStdString();
         const std::optional<Scale> parsed = Scale::Parse(text);

@@ -24,6 +24,8 @@ struct StartOptions {
     int snapPercent = 0;
     /// Where the vertical position's loudness goes.
     LoudnessTarget loudness = LoudnessTarget::Cc11;
+    /// With a tablet's pen, its pressure sets the loudness in the place of the position.
+    bool penPressure = false;
 };
 
 } // namespace aerolyre

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabletEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -102,47 +103,76 @@ QPoint ImageBoard::PixelAt(QPointF position) {
     return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
 }
 
-void ImageBoard::Press(QMouseEvent* event) {
-    ReleaseLost(event->buttons() | event->button());
-    FHeld |= event->button();
+void ImageBoard::Press(Qt::MouseButton button, Qt::MouseButtons buttons,
+                       Qt::KeyboardModifiers modifiers, QPointF position) {
+    ReleaseLost(buttons | button);
+    FHeld |= button;
     WatchReleases();
-    FLastPos = PixelAt(event->position());
+    FLastPos = PixelAt(position);
     if (OnMouseDown) {
-        RunHandler(
-            [&] { OnMouseDown(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
+        RunHandler([&] { OnMouseDown(button, modifiers, FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::Move(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF position) {
+    ReleaseLost(buttons);
+    FLastPos = PixelAt(position);
+    if (OnMouseMove) {
+        RunHandler([&] { OnMouseMove(modifiers, FLastPos.x(), FLastPos.y()); });
+    }
+}
+
+void ImageBoard::Release(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                         QPointF position) {
+    // A release whose press the board did not see, or whose release it already reported
+    // when it lost the mouse, is not reported again.
+    if (!(FHeld & button)) {
+        return;
+    }
+    FHeld &= ~button;
+    WatchReleases();
+    FLastPos = PixelAt(position);
+    if (OnMouseUp) {
+        RunHandler([&] { OnMouseUp(button, modifiers, FLastPos.x(), FLastPos.y()); });
     }
 }
 
 void ImageBoard::mousePressEvent(QMouseEvent* event) {
-    Press(event);
+    Press(event->button(), event->buttons(), event->modifiers(), event->position());
 }
 
 // The second press of a double click arrives as a double click: it is a press all the same.
 void ImageBoard::mouseDoubleClickEvent(QMouseEvent* event) {
-    Press(event);
+    Press(event->button(), event->buttons(), event->modifiers(), event->position());
 }
 
 void ImageBoard::mouseMoveEvent(QMouseEvent* event) {
-    ReleaseLost(event->buttons());
-    FLastPos = PixelAt(event->position());
-    if (OnMouseMove) {
-        RunHandler([&] { OnMouseMove(event->modifiers(), FLastPos.x(), FLastPos.y()); });
-    }
+    Move(event->buttons(), event->modifiers(), event->position());
 }
 
 void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
-    // A release whose press the board did not see, or whose release it already reported
-    // when it lost the mouse, is not reported again.
-    if (!(FHeld & event->button())) {
-        return;
+    Release(event->button(), event->modifiers(), event->position());
+}
+
+// A pen plays as the mouse does, and its pressure is known while its handlers run. Taking
+// the event here keeps Qt from making a mouse event of it as well.
+void ImageBoard::tabletEvent(QTabletEvent* event) {
+    FPenPressure = event->pressure();
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        Press(event->button(), event->buttons(), event->modifiers(), event->position());
+        break;
+    case QEvent::TabletMove:
+        Move(event->buttons(), event->modifiers(), event->position());
+        break;
+    case QEvent::TabletRelease:
+        Release(event->button(), event->modifiers(), event->position());
+        break;
+    default:
+        break;
     }
-    FHeld &= ~event->button();
-    WatchReleases();
-    FLastPos = PixelAt(event->position());
-    if (OnMouseUp) {
-        RunHandler(
-            [&] { OnMouseUp(event->button(), event->modifiers(), FLastPos.x(), FLastPos.y()); });
-    }
+    FPenPressure.reset();
+    event->accept();
 }
 
 bool ImageBoard::event(QEvent* event) {

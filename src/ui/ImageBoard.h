@@ -1,6 +1,6 @@
 // An image control: shows its bitmap unscaled from the top-left corner and reports the
-// mouse. Every button captures the mouse; losing it before the release counts as a release,
-// and so does a release that Qt hands to no widget of the board.
+// mouse, and a tablet's pen in the same way. Every button captures the mouse; losing it before the
+// release counts as a release, and so does a release that Qt hands to no widget of the board.
 #pragma once
 
 #include "ui/Canvas.h"
@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace aerolyre {
 
@@ -32,6 +33,9 @@ public:
     /// Lets draw change the bitmap's pixels; the whole board is shown anew afterwards.
     void DrawOnBitmap(const std::function<void(QImage&)>& draw);
 
+    /// While a handler runs for a pen: the pen's pressure, 0-1; none for the mouse.
+    std::optional<double> PenPressure() const { return FPenPressure; }
+
     MouseButtonEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseButtonEvent OnMouseUp;
@@ -44,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
 
 private:
     /// The bitmap's size, or the control's (at least 1 x 1) while there is none.
@@ -51,7 +56,10 @@ private:
     void EnsureBitmap();
     void Resize(QSize size);
     static QPoint PixelAt(QPointF position);
-    void Press(QMouseEvent* event);
+    void Press(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+               QPointF position);
+    void Move(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF position);
+    void Release(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF position);
     /// Reports a release for every button held on the board that is no longer down.
     void ReleaseLost(Qt::MouseButtons stillDown);
     /// Watches the application's mouse events while a button is held on the board.
@@ -65,6 +73,7 @@ private:
     Canvas FCanvas;
     Qt::MouseButtons FHeld;
     QPoint FLastPos;
+    std::optional<double> FPenPressure;
 };
 
 } // namespace aerolyre

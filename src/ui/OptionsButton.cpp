@@ -74,6 +74,10 @@ OptionsButton::OptionsButton(QWidget* parent)
         Changed();
     });
 
+    FPenPressure = FMenu->addAction(QStringLiteral("Pen pressure"));
+    FPenPressure->setCheckable(true);
+    connect(FPenPressure, &QAction::triggered, this, [this] { Changed(); });
+
     FMenu->addSeparator();
     QAction* soundFont = FMenu->addAction(QStringLiteral("SoundFont…"));
     connect(soundFont, &QAction::triggered, this, [this] { ChooseSoundFont(); });
@@ -103,6 +107,14 @@ void OptionsButton::SetLabels(bool labels) {
 void OptionsButton::SetLoudness(LoudnessTarget target) {
     FLoudness = target;
     FLoudnesses->actions().at(static_cast<int>(target))->setChecked(true);
+}
+
+void OptionsButton::SetPenPressure(bool penPressure) {
+    FPenPressure->setChecked(penPressure);
+}
+
+bool OptionsButton::PenPressure() const {
+    return FPenPressure->isChecked();
 }
 
 bool OptionsButton::Labels() const {

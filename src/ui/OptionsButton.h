@@ -28,19 +28,21 @@ public:
     /// 0-100; a value that the menu does not offer gets an entry of its own.
     void SetSnapPercent(int percent);
     void SetLoudness(LoudnessTarget target);
+    void SetPenPressure(bool penPressure);
 
     bool Labels() const;
     const Scale& CurrentScale() const { return FScale; }
     int SnapPercent() const { return FSnapPercent; }
     LoudnessTarget Loudness() const { return FLoudness; }
+    bool PenPressure() const;
 
-    /// Runs after the user changes labels, scale, snap or loudness in the menu.
+    /// Runs after the user changes labels, scale, snap, loudness or pen pressure in the menu.
     std::function<void()> OnChange;
     /// Runs with the file the user chose under "SoundFont…".
     std::function<void(const std::string& file)> OnSoundFontChosen;
 
     /// The menu's entries, for finding them by text: "Note labels", "Scale", "Root", "Snap",
-    /// "Loudness", "SoundFont…".
+    /// "Loudness", "Pen pressure", "SoundFont…".
     QMenu* Menu() const { return FMenu; }
 
 private:
@@ -50,6 +52,7 @@ private:
 
     QMenu* FMenu;
     QAction* FLabels;
+    QAction* FPenPressure = nullptr;
     QActionGroup* FRoots;
     QActionGroup* FModes;
     QActionGroup* FSnaps;
