@@ -133,6 +133,29 @@ TEST_F(LongMsgTest, BadArgumentsRaiseRangeErrorsAndSendNothing) {
     EXPECT_EQ(svc.PreparedHeaders, 0);
 }
 
+// The device byte is 10h + DevNo and must fit in a byte: DevNo runs from -16 to 239.
+TEST_F(LongMsgTest, ResetDeviceNumbersRunFromMinus16To239) {
+    out.OpenPort(0, 0);
+    struct Case {
+        int devNo;
+        int deviceByte; ///< -1: refused with std::out_of_range
+    };
+    for (const auto reset : {&TMidiOut::OutGSReset, &TMidiOut::OutXGReset}) {
+        for (const Case c : {Case{-16, 0x00}, Case{239, 0xFF}, Case{-17, -1}, Case{240, -1}}) {
+            svc.ClearRecords();
+            if (c.deviceByte < 0) {
+                EXPECT_THROW((out.*reset)(c.devNo), std::out_of_range) << c.devNo;
+                EXPECT_TRUE(LongMsgs(0).empty()) << c.devNo;
+            } else {
+                EXPECT_NO_THROW((out.*reset)(c.devNo)) << c.devNo;
+                ASSERT_EQ(LongMsgs(0).size(), 1u) << c.devNo;
+                EXPECT_EQ(LongMsgs(0)[0][2], c.deviceByte) << c.devNo;
+            }
+        }
+    }
+    EXPECT_EQ(svc.PreparedHeaders, 0);
+}
+
 TEST_F(LongMsgTest, RefusedPrepareOrSendRaisesServiceTextAndReleasesAll) {
     out.OpenPort(0, 0);
     const Bytes msg{0xF0, 0x01, 0xF7};
@@ -161,6 +184,28 @@ TEST_F(LongMsgTest, RefusedPrepareOrSendRaisesServiceTextAndReleasesAll) {
         EXPECT_EQ(svc.PreparedHeaders, 0) << c.code; // a prepared header is unprepared
         EXPECT_TRUE(LongMsgs(0).empty());
     }
+}
+
+// A buffer of several messages that the service sends only in part must not be reported as
+// refused whole.
+TEST_F(LongMsgTest, PartlySentBufferSaysSoAndReleasesAll) {
+    out.OpenPort(0, 0);
+    const Bytes gmReset{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    Bytes buffer = gmReset;
+    buffer.insert(buffer.end(), {0x90, 0x48, 0x7F});
+    svc.PartialLongMsg = true;
+    try {
+        out.OutLongMsg(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        ADD_FAILURE() << "no exception";
+    } catch (const EMidiOut&) {
+        ADD_FAILURE() << "EMidiOut for a refused message";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("only part of the buffer"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(LongMsgs(0), std::vector<Bytes>{gmReset});
+    EXPECT_EQ(svc.PreparedHeaders, 0);
+    EXPECT_EQ(rounds, 0); // no wait for a done notice that does not come
 }
 
 TEST_F(LongMsgTest, WaitIsBoundedWhenNoticeNeverComes) {

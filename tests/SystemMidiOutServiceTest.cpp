@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace aerolyre {
 
@@ -81,14 +83,23 @@ TEST_F(SystemMidiOutServiceTest, HeadersArePreparedSentAndUnprepared) {
 }
 
 TEST_F(SystemMidiOutServiceTest, LongMessagesThatAreNoMidiAreRefusedWhole) {
-    const std::uint8_t broken[] = {0x90, 0x48, 0x7F, 0x48}; // the last byte has no status
-    MIDIHDR header;
-    header.lpData = broken;
-    header.dwBufferLength = sizeof broken;
-    ASSERT_EQ(FService.PrepareHeader(FHandle, header), MMSYSERR_NOERROR);
-    const std::size_t waiting = FService.SynthOf(FHandle)->WaitingMessages();
-    EXPECT_EQ(FService.LongMsg(FHandle, header), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(FService.SynthOf(FHandle)->WaitingMessages(), waiting);
+    using Bytes = std::vector<std::uint8_t>;
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"the last byte has no status", {0x90, 0x48, 0x7F, 0x48}},
+        {"exclusive without its F7", {0xF0, 0x7E, 0x7F, 0x09, 0x01}},
+        {"the rest of an exclusive message", {0x09, 0x01, 0xF7}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        MIDIHDR header;
+        header.lpData = bytes.data();
+        header.dwBufferLength = static_cast<std::uint32_t>(bytes.size());
+        ASSERT_EQ(FService.PrepareHeader(FHandle, header), MMSYSERR_NOERROR) << name;
+        const std::size_t waiting = FService.SynthOf(FHandle)->WaitingMessages();
+        EXPECT_EQ(FService.LongMsg(FHandle, header), MMSYSERR_INVALPARAM) << name;
+        EXPECT_EQ(FService.SynthOf(FHandle)->WaitingMessages(), waiting) << name;
+        EXPECT_EQ(header.dwFlags & MHDR_DONE, 0u) << name;
+        EXPECT_EQ(FService.UnprepareHeader(FHandle, header), MMSYSERR_NOERROR) << name;
+    }
 }
 
 TEST_F(SystemMidiOutServiceTest, ResetEndsSoundingNotesThenEveryChannel) {

@@ -252,10 +252,11 @@ MMRESULT SystemMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
     } catch (const std::bad_alloc&) {
         return MMSYSERR_NOMEM;
     }
-    for (const auto& message : messages) {
-        const MMRESULT result = SendAndTrack(*device, message);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const MMRESULT result = SendAndTrack(*device, messages[i]);
         if (result != MMSYSERR_NOERROR) {
-            return result;
+            // Some of the buffer went out: say so, or the caller takes it as refused whole.
+            return i == 0 ? result : MIDIERR_PARTIAL;
         }
     }
     header.dwFlags |= MHDR_DONE;

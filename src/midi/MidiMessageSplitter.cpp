@@ -88,10 +88,8 @@ bool SplitMidiMessages(std::span<const std::uint8_t> bytes,
             current.clear();
         }
     }
-    if (inSysEx) {
-        messages.push_back(std::move(current));
-        return true;
-    }
+    // An exclusive message still open here is cut short too: its F7 could only come in a
+    // later buffer, and a buffer that goes on without F0 is refused.
     return current.empty();
 }
 

@@ -104,7 +104,9 @@ public:
     /// Sends size bytes unchanged on portNo 0-5 and waits for the done notice. False for a
     /// closed port. Throws EMidiOut without a callback window, for a port opened without
     /// one, while another long message waits, or when the device does not finish in time;
-    /// std::runtime_error when the service refuses; std::out_of_range for a bad port or size.
+    /// std::runtime_error with the service's text when the service refuses (for
+    /// MIDIERR_PARTIAL the text says that only part of the buffer went out, and that part
+    /// stays sent); std::out_of_range for a bad port or size.
     bool OutLongMsgPORT(const std::uint8_t* data, std::int32_t size, int portNo);
     /// On port 0.
     bool OutLongMsg(const std::uint8_t* data, std::int32_t size);
@@ -115,9 +117,14 @@ public:
     void MMDoneReceived() { LongMsgDone = true; }
     /// General MIDI System On, on port 0.
     void OutGMReset();
-    /// Roland GS reset to device 10h + DevNo (0-239), on port 0.
+    /// Roland GS reset to device byte 10h + DevNo, on port 0. DevNo -16..239 (device byte
+    /// 00h-FFh; 0..15 are the usual devices 10h-1Fh); outside that std::out_of_range, or
+    /// std::overflow_error where 10h + DevNo overflows int, before anything is sent. A device
+    /// byte above 7Fh is no MIDI data byte: the system service refuses the message
+    /// (std::runtime_error).
     void OutGSReset(int DevNo);
-    /// Yamaha XG System On to device 10h + DevNo (0-239), on port 0.
+    /// Yamaha XG System On to device byte 10h + DevNo, on port 0; DevNo and failures as for
+    /// OutGSReset.
     void OutXGReset(int DevNo);
 
     /// Longest wait for a long message's done notice.

@@ -32,6 +32,9 @@ const char* MidiOutResultText(MMRESULT code) {
         return "No General MIDI SoundFont was found for the built-in synth.";
     case MIDIERR_NOAUDIO:
         return "The built-in synth found no audio output.";
+    case MIDIERR_PARTIAL:
+        return "The MIDI output device took only part of the buffer: a message in it failed "
+               "after the ones before it had been sent.";
     default:
         return nullptr;
     }

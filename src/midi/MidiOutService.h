@@ -33,6 +33,8 @@ enum : MMRESULT {
     MIDIERR_NODEVICE = 68,
     MIDIERR_NOSOUNDFONT = 200,
     MIDIERR_NOAUDIO = 201,
+    /// LongMsg sent some of the buffer's messages, then one failed: the rest was not sent.
+    MIDIERR_PARTIAL = 202,
 };
 
 /// Our text for a result code, or nullptr when the code has none.
@@ -75,7 +77,8 @@ public:
     /// Prepares a header for LongMsg.
     virtual MMRESULT PrepareHeader(HMIDIOUT handle, MIDIHDR& header) = 0;
     /// Sends a prepared header's bytes; the done notice goes to the callback window once the
-    /// service has finished with the buffer.
+    /// service has finished with the buffer. On failure no notice comes: MIDIERR_PARTIAL when
+    /// some of the buffer's messages went out before one failed, else nothing was sent.
     virtual MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) = 0;
     /// Releases a prepared header; MIDIERR_STILLPLAYING while it is in flight.
     virtual MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) = 0;

@@ -1,6 +1,8 @@
 #include "support/RecordingMidiOutService.h"
+#include "midi/MidiMessageSplitter.h"
 
 #include <cstdio>
+#include <span>
 
 namespace aerolyre {
 
@@ -127,6 +129,15 @@ MMRESULT RecordingMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
     }
     if (FailLongMsg != 0) {
         return FailLongMsg;
+    }
+    if (PartialLongMsg) {
+        std::vector<std::vector<std::uint8_t>> messages;
+        (void)SplitMidiMessages(std::span(header.lpData, header.dwBufferLength), messages);
+        if (!messages.empty()) {
+            device->longMsgs.push_back(messages.front());
+        }
+        Log.push_back("long, in part");
+        return MIDIERR_PARTIAL;
     }
     device->longMsgs.emplace_back(header.lpData, header.lpData + header.dwBufferLength);
     header.dwFlags |= MHDR_DONE;

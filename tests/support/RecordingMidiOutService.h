@@ -32,6 +32,9 @@ public:
     MMRESULT FailShortMsg = 0;
     MMRESULT FailPrepare = 0;
     MMRESULT FailLongMsg = 0;
+    /// True: the next long messages send only their buffer's first message (kept in
+    /// longMsgs) and return MIDIERR_PARTIAL without a done notice.
+    bool PartialLongMsg = false;
     /// Called after every accepted long message with the port's callback window; tests use
     /// it to deliver the done notice (at once, or later, or never).
     std::function<void(std::uintptr_t callbackWindow)> OnLongMsgDone;
