@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -50,6 +51,8 @@ constexpr int BoardLeft = 2;
 constexpr int BoardTop = 34;
 constexpr int BitmapWidthMargin = 14;
 constexpr int BitmapHeightMargin = 92;
+// How often the window asks whether the output can sound.
+constexpr int SoundCheckInterval = 250;
 // The Options button, after Save Image at the right end of the settings row.
 constexpr int OptionsLeft = 927;
 constexpr int OptionsWidth = 60;
@@ -271,6 +274,10 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     CentreOnScreen();
     BindHandlers();
     RunHandler([this] { FormCreate(this); });
+    FSoundCheck = new QTimer(this);
+    connect(FSoundCheck, &QTimer::timeout, this,
+            [this] { RunHandler([this] { ShowSoundNotice(); }); });
+    FSoundCheck->start(SoundCheckInterval);
 }
 
 TFormMain::~TFormMain() {
@@ -329,6 +336,9 @@ void TFormMain::BindHandlers() {
 }
 
 void TFormMain::UnbindHandlers() {
+    if (FSoundCheck != nullptr) {
+        FSoundCheck->stop();
+    }
     for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
         box->OnChange = nullptr;
     }
@@ -554,6 +564,30 @@ void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardMo
     }
     FMouse = false;
     STBar->SetSimpleText(QString());
+    FSoundNotice.clear(); // shown again at the next check
+}
+
+void TFormMain::ShowSoundNotice() {
+    if (FMouse || !MidiOut) {
+        return; // the status line shows the note
+    }
+    std::string reason;
+    const MMRESULT state = Midi().OutputState(reason);
+    QString notice;
+    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && !reason.empty()) {
+        QString text = QString::fromStdString(reason);
+        if (text.endsWith(u'.')) {
+            text.chop(1);
+        }
+        if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) {
+            text[0] = text[0].toLower();
+        }
+        notice = QStringLiteral("No sound: ") + text;
+    }
+    if (notice != FSoundNotice) {
+        FSoundNotice = notice;
+        STBar->SetSimpleText(notice);
+    }
 }
 
 void TFormMain::DrawTrailDot(int X, int Y, int H) {

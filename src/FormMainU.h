@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace aerolyre {
 
@@ -113,6 +114,9 @@ private:
     void KeepNoteInBounds();
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
+    /// While no note is held, shows in the status line why the output cannot sound, and
+    /// clears that once it can.
+    void ShowSoundNotice();
     /// Sends the loudness 0-127 to the chosen target on channel ch.
     void SendLoudness(int value);
     void WriteStatusLine(int bend, int expression);
@@ -131,6 +135,11 @@ private:
     int FPressLoudness = 0;
     /// The buttons whose press started a note that is still sounding.
     Qt::MouseButtons FNoteButtons;
+    /// Asks the output a few times a second whether it can sound: a synth finds out after
+    /// the window shows, and a port can go away at any time.
+    QTimer* FSoundCheck = nullptr;
+    /// The notice the status line shows, empty for none.
+    QString FSoundNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };

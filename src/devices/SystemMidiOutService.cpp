@@ -124,6 +124,7 @@ MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id
         }
         const Port& port = FPorts[id];
         result = port.backend->Open(port.name, opened.device);
+        opened.name = port.name;
     }
     if (result != MMSYSERR_NOERROR) {
         return result;
@@ -161,8 +162,43 @@ MMRESULT SystemMidiOutService::SendAndTrack(OpenDevice& device,
     }
     if (result == MMSYSERR_NOERROR) {
         device.notes.Track(message);
+    } else if (result == MIDIERR_NODEVICE) {
+        device.gone = true;
     }
     return result;
+}
+
+MMRESULT SystemMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& reason) {
+    const OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (device->synth != nullptr) {
+        const MMRESULT state = device->synth->LoadState();
+        switch (state) {
+        case MMSYSERR_NOERROR:
+        case MIDIERR_NOTREADY:
+            break;
+        case MIDIERR_NOAUDIO:
+            reason = "the built-in synth found no audio output";
+            break;
+        case MIDIERR_NOSOUNDFONT:
+            reason = "the built-in synth cannot load the SoundFont " + device->synth->SoundFont();
+            break;
+        case MMSYSERR_NODRIVER:
+            reason = "the built-in synth cannot load FluidSynth (install libfluidsynth3)";
+            break;
+        default:
+            reason = "the built-in synth cannot start";
+            break;
+        }
+        return state;
+    }
+    if (device->gone) {
+        reason = "the port " + device->name + " has gone";
+        return MIDIERR_NODEVICE;
+    }
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {

@@ -55,6 +55,9 @@ public:
     /// done notice. MMSYSERR_INVALPARAM for bytes that are no sequence of MIDI messages.
     MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) override;
     MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
+    /// The built-in synth: its loading's outcome. A port: MIDIERR_NODEVICE once a send has
+    /// found it gone.
+    MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
 
     /// Resets every open device (as Reset does), then closes it, so that an output that
     /// queues (a JACK client) passes the reset on and leaves. For the program's end when the
@@ -80,8 +83,10 @@ private:
     struct OpenDevice {
         std::unique_ptr<MidiOutDevice> device;
         BuiltinSynth* synth = nullptr; ///< the device, when it is the built-in synth
+        std::string name;              ///< the port's full name; empty for the synth
         std::uintptr_t callbackWindow = 0;
         SoundingNotes notes;
+        bool gone = false; ///< a send found the port gone
     };
 
     std::vector<Port> ListPorts() const;

@@ -315,6 +315,20 @@ void TMidiOut::ResetStatus() {
     }
 }
 
+MMRESULT TMidiOut::OutputState(std::string& reason) {
+    CheckPort(CurPORT);
+    const HMIDIOUT handle = hMIDIOUT2[CurPORT];
+    if (handle == 0) {
+        reason = ErrMsg;
+        return MMSYSERR_INVALHANDLE;
+    }
+    const MMRESULT state = FService.GetDeviceState(handle, reason);
+    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY) {
+        ErrMsg = reason;
+    }
+    return state;
+}
+
 std::string TMidiOut::GetErrorText(MMRESULT code) {
     std::string text;
     if (FService.GetErrorText(code & 0xFFFF, text) != MMSYSERR_NOERROR) {

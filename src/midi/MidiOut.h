@@ -74,6 +74,10 @@ public:
     /// Stores hdl, widened with its sign, as the current port's handle. Opens nothing.
     void SetMidiOutHandle(std::int32_t hdl);
     bool IsOutDevOpen() const { return FIsOutDevOpen; }
+    /// Whether the current port's device can sound (see MidiOutService::GetDeviceState),
+    /// with the reason when it cannot, which then goes to ErrMsg as well. A closed port gives
+    /// MMSYSERR_INVALHANDLE, and ErrMsg (why it did not open, if it failed) as the reason.
+    MMRESULT OutputState(std::string& reason);
 
     // Short messages
     /// Records msg in the status tables and sends it on portNo 0-5. False when the port is

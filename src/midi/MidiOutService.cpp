@@ -29,7 +29,8 @@ const char* MidiOutResultText(MMRESULT code) {
     case MIDIERR_NODEVICE:
         return "The MIDI port has gone away.";
     case MIDIERR_NOSOUNDFONT:
-        return "No General MIDI SoundFont was found for the built-in synth.";
+        return "No General MIDI SoundFont was found for the built-in synth (install "
+               "fluid-soundfont-gm).";
     case MIDIERR_NOAUDIO:
         return "The built-in synth found no audio output.";
     case MIDIERR_PARTIAL:
@@ -38,6 +39,10 @@ const char* MidiOutResultText(MMRESULT code) {
     default:
         return nullptr;
     }
+}
+
+MMRESULT MidiOutService::GetDeviceState(HMIDIOUT, std::string&) {
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT MidiOutService::GetErrorText(MMRESULT code, std::string& text) {

@@ -82,6 +82,11 @@ public:
     virtual MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) = 0;
     /// Releases a prepared header; MIDIERR_STILLPLAYING while it is in flight.
     virtual MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) = 0;
+    /// Whether the open device can sound: MMSYSERR_NOERROR when it can (or cannot tell),
+    /// MIDIERR_NOTREADY while it is still getting ready, else why not, with a short text in
+    /// reason ("the built-in synth found no audio output"). MMSYSERR_INVALHANDLE for a handle
+    /// that is not open. Cheap: the window asks a few times a second.
+    virtual MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason);
     /// Text of a result code; MMSYSERR_BADERRNUM (text untouched) when the code has none.
     virtual MMRESULT GetErrorText(MMRESULT code, std::string& text);
 };

@@ -24,8 +24,10 @@ OptionsButton::OptionsButton(QWidget* parent)
       FModes(new QActionGroup(this)), FSnaps(new QActionGroup(this)),
       FLoudnesses(new QActionGroup(this)), FSnapMenu(nullptr) {
     setText(QStringLiteral("Options"));
-    setPopupMode(QToolButton::InstantPopup);
-    setMenu(FMenu);
+    // A popup, not a nested event loop (QMenu::exec, which a button's own menu uses): events
+    // go on being handled while the menu is open, as with the device list.
+    connect(this, &QToolButton::pressed, this,
+            [this] { FMenu->popup(mapToGlobal(rect().bottomLeft())); });
     FLabels->setCheckable(true);
     connect(FLabels, &QAction::triggered, this, [this] { Changed(); });
 

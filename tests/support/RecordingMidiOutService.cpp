@@ -158,4 +158,13 @@ MMRESULT RecordingMidiOutService::UnprepareHeader(HMIDIOUT, MIDIHDR& header) {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT RecordingMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& reason) {
+    const auto device = Devices.find(handle);
+    if (device == Devices.end() || !device->second.open) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    reason = DeviceStateReason;
+    return DeviceState;
+}
+
 } // namespace aerolyre

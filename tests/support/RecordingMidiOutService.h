@@ -29,6 +29,9 @@ public:
     std::set<std::uint32_t> FailingCaps;
     /// Non-zero: the next calls of that kind fail with this code.
     MMRESULT FailOpen = 0;
+    /// What GetDeviceState answers for an open handle, with its reason.
+    MMRESULT DeviceState = 0;
+    std::string DeviceStateReason;
     MMRESULT FailShortMsg = 0;
     MMRESULT FailPrepare = 0;
     MMRESULT FailLongMsg = 0;
@@ -62,6 +65,7 @@ public:
     std::uint32_t GetNumDevs() override;
     MMRESULT GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) override;
     MMRESULT Open(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow) override;
+    MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
     MMRESULT Close(HMIDIOUT handle) override;
     MMRESULT Reset(HMIDIOUT handle) override;
     MMRESULT ShortMsg(HMIDIOUT handle, std::uint32_t msg) override;

@@ -598,7 +598,13 @@ void WindowRandomDriver::CheckAfterAction() {
         Fail("no button is held, yet a note sounds:\n" +
              NoteTrackingMidiOutService::Describe(sounding));
     }
-    if (!FForm->STBar->SimpleText().isEmpty()) {
+    // With no note held, the status line is empty, or says why the output cannot sound: only
+    // while the device did not open.
+    const QString status = FForm->STBar->SimpleText();
+    const bool noneOpen = std::none_of(FService.Devices.begin(), FService.Devices.end(),
+                                       [](const auto& device) { return device.second.open; });
+    const bool notice = status.startsWith(QStringLiteral("No sound: ")) && noneOpen;
+    if (!status.isEmpty() && !notice) {
         Fail("no button is held, yet the status line reads \"" +
              FForm->STBar->SimpleText().toStdString() + "\"");
     }
