@@ -1,0 +1,127 @@
+// Records what is sent to the MIDI output as a Standard MIDI File that is always safe on disk:
+// the file is replaced atomically (temporary file in the same directory, fsync, rename) by a
+// writing thread whenever a note ends, so that after a crash or a power cut it holds every
+// note that had ended. Plain C++: no Qt.
+#pragma once
+
+#include "midi/SoundingNotes.h"
+#include "midi/StandardMidiFile.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace aerolyre {
+
+/// name with ".mid" appended, unless it already ends in ".mid" (in any case).
+std::string WithMidSuffix(std::string name);
+
+class MidiRecorder {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    /// Told the file's name and the system's reason (strerror) for a failure.
+    using FailureHandler = std::function<void(const std::string& file, const std::string& reason)>;
+
+    /// Starts a take at clock()'s time into fileName (WithMidSuffix applied) and writes the
+    /// empty take at once, so that a missing directory is reported straight away. clock gives
+    /// each message's time and must be callable. onFailure is called on the recorder's writing
+    /// thread, possibly before the constructor returns, once for a failure (a later successful
+    /// write makes the next failure reported again); it must not call the recorder. A failed
+    /// write removes its temporary and leaves the earlier complete file as it was. Finish
+    /// waits for the whole file to be written (about 0.5 s for an hour of dense playing).
+    /// Throws std::system_error when the writing thread cannot start.
+    explicit MidiRecorder(std::string fileName, FailureHandler onFailure = {},
+                          Clock clock = &std::chrono::steady_clock::now);
+    /// Finishes the take.
+    ~MidiRecorder();
+    MidiRecorder(const MidiRecorder&) = delete;
+    MidiRecorder& operator=(const MidiRecorder&) = delete;
+
+    /// Records one message that went to the output, at the clock's time: a channel message
+    /// or a complete system-exclusive message (see smf::TrackEncoder::Append); anything else
+    /// is left out. A message that ends a sounding note has the file rewritten in the
+    /// background. O(1) amortised; never throws: when memory runs out or the track would pass
+    /// 4 GiB, recording stops and the failure is reported. Nothing happens after Finish.
+    /// Record, RecordShort, RecordLong, Sync and Finish must all come from one thread.
+    void Record(std::span<const std::uint8_t> message) noexcept;
+    /// A packed short message (status bits 0-7, data 1 bits 8-15, data 2 bits 16-23); the
+    /// status gives its length.
+    void RecordShort(std::uint32_t packed) noexcept;
+    /// A long message's buffer, split into its messages (running status allowed); the
+    /// messages before a malformed part are recorded.
+    void RecordLong(std::span<const std::uint8_t> bytes) noexcept;
+
+    /// Waits until the file holds every note ended so far; false when that write failed.
+    bool Sync();
+
+    /// Ends the take: note-offs for the notes still sounding and the end of the track at the
+    /// clock's time, then the last write, waited for. True when the file holds the whole
+    /// take. Later calls return the same.
+    bool Finish();
+
+    /// The file's name, with its suffix.
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    /// What the writing thread writes: the stored events so far, and the note-offs and end of
+    /// track that close them.
+    struct Snapshot {
+        std::vector<const std::uint8_t*> chunks;
+        std::size_t size = 0;
+        std::vector<std::uint8_t> closing;
+    };
+
+    void Store(const std::vector<std::uint8_t>& bytes);
+    bool EndsSoundingNote(std::span<const std::uint8_t> message) const;
+    std::chrono::microseconds Now() const;
+    /// Has the stored events written, closed by closing.
+    void Publish(std::vector<std::uint8_t> closing);
+    /// Stops recording and has error reported by the writing thread.
+    void Stop(int error) noexcept;
+    void WriterLoop();
+    /// 0, or the errno of the step that failed.
+    int WriteSnapshot(const Snapshot& snapshot) const;
+    void Report(int error, std::unique_lock<std::mutex>& lock);
+
+    // The caller's thread only.
+    std::string FFileName;
+    std::string FTemporaryName;
+    std::string FDirectory;
+    FailureHandler FOnFailure;
+    Clock FClock;
+    std::chrono::steady_clock::time_point FStart;
+    smf::TrackEncoder FEncoder;
+    SoundingNotes FSounding;
+    std::vector<std::uint8_t> FEvent;
+    std::size_t FSize = 0;
+    bool FRecording = true;
+    bool FFinished = false;
+    bool FFinishedOk = false;
+
+    // Shared with the writing thread, under FMutex. Chunks are only appended; the bytes below
+    // FPublishedSize never change again, so the writing thread reads them unlocked.
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::condition_variable FWritten;
+    std::vector<std::unique_ptr<std::uint8_t[]>> FChunks;
+    std::size_t FPublishedSize = 0;
+    std::vector<std::uint8_t> FPublishedClosing;
+    std::uint64_t FPublishedVersion = 0;
+    std::uint64_t FWrittenVersion = 0;
+    int FWriteError = 0;
+    int FPendingError = 0;
+    bool FPendingNew = false;
+    bool FFailing = false;
+    bool FStopping = false;
+
+    std::thread FWriter; // last: starts when everything else is ready
+};
+
+} // namespace aerolyre
