@@ -5,6 +5,7 @@
 #include "app/QuitOnWindowDestroyed.h"
 #include "app/RunAtExit.h"
 #include "app/TApplication.h"
+#include "app/TakeRecorder.h"
 #include "devices/SystemMidiOutService.h"
 #include "midi/DeviceNames.h"
 
@@ -74,14 +75,25 @@ int main(int argc, char* argv[]) {
                 return BadCommandLineStatus;
             }
         }
+        // What is sent passes the recorder on its way; it records only when asked.
+        TakeRecorder take(service);
+        if (!command.options.record.empty()) {
+            take.RecordInto(command.options.record);
+        }
         // Qt ends the process with exit(1) when the display connection breaks, skipping the
-        // window's close: no note may keep sounding on an external synth then.
-        const RunAtExit silenceAtExit([&service] { service.SilenceAll(); });
+        // window's close: no note may keep sounding on an external synth then, and the take
+        // is finished whole.
+        const RunAtExit silenceAtExit([&service, &take] {
+            service.SilenceAll();
+            take.Finish();
+        });
         TApplication application(argc, argv);
         // The application id (the launcher's name), by which Wayland matches the window.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.aerolyre.Aerolyre"));
         const QuitOnSignals quitOnSignals;
-        TFormMain window(service, command.options);
+        TFormMain window(take.Service(), command.options);
+        window.OnRecordChanged = [&take](bool on) { take.SetRecording(on); };
+        window.OnSaveTake = [&take](const std::string& file) { take.SaveTake(file); };
         window.OnSoundFontChosen = [&service](const std::string& file) {
             if (const std::string why = UnreadableFileReason(file); !why.empty()) {
                 throw std::runtime_error("Cannot read the SoundFont " + file + ": " + why);

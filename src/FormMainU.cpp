@@ -268,6 +268,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BtnOptions->SetSnapPercent(FOptions.snapPercent);
     BtnOptions->SetLoudness(FOptions.loudness);
     BtnOptions->SetPenPressure(FOptions.penPressure);
+    BtnOptions->SetRecording(!FOptions.record.empty());
     FLaidOutSize = size();
 
     ApplyFonts();
@@ -323,6 +324,8 @@ void TFormMain::BindHandlers() {
     connect(BtnBitmap, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BtnBitmapClick(BtnBitmap); }); });
     BtnOptions->OnChange = [this] { BtnOptionsChange(BtnOptions); };
+    BtnOptions->OnRecordChanged = [this](bool on) { BtnOptionsRecord(BtnOptions, on); };
+    BtnOptions->OnSaveMidiFile = [this] { BtnOptionsSaveMidiFile(BtnOptions); };
     BtnOptions->OnSoundFontChosen = [this](const std::string& file) {
         BtnOptionsSoundFont(BtnOptions, file);
     };
@@ -344,6 +347,8 @@ void TFormMain::UnbindHandlers() {
     }
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnSoundFontChosen = nullptr;
+    BtnOptions->OnRecordChanged = nullptr;
+    BtnOptions->OnSaveMidiFile = nullptr;
     ImgBoard->OnMouseDown = nullptr;
     ImgBoard->OnMouseMove = nullptr;
     ImgBoard->OnMouseUp = nullptr;
@@ -671,6 +676,23 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.loudness = BtnOptions->Loudness();
     FOptions.penPressure = BtnOptions->PenPressure();
     FormResize(FormMain);
+}
+
+void TFormMain::BtnOptionsRecord(QObject*, bool on) {
+    if (OnRecordChanged) {
+        OnRecordChanged(on);
+    }
+}
+
+void TFormMain::BtnOptionsSaveMidiFile(QObject*) {
+    if (!OnSaveTake) {
+        return;
+    }
+    const QString name = QStringLiteral("Aerolyre_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                         QStringLiteral(".mid");
+    OnSaveTake(name.toStdString());
+    MessageBox::Show(QStringLiteral("MIDI File:  ") + name + QStringLiteral("  was saved."));
 }
 
 void TFormMain::BtnOptionsSoundFont(QObject*, const std::string& file) {

@@ -63,6 +63,10 @@ public:
     /// Makes the built-in synth use the SoundFont file chosen in the Options menu; set by
     /// whoever owns the system service. A failure throws with the reason.
     std::function<void(const std::string& file)> OnSoundFontChosen;
+    /// Turns the recording of what is sent on or off; set by whoever records.
+    std::function<void(bool on)> OnRecordChanged;
+    /// Writes the take so far to file; throws with the reason when it cannot.
+    std::function<void(const std::string& file)> OnSaveTake;
 
     // Methods; each reads the settings afresh from the controls.
     /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
@@ -87,6 +91,10 @@ public:
     void BtnBitmapClick(QObject* Sender);
     /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
     void BtnOptionsChange(QObject* Sender);
+    /// Record turned on or off in the Options menu.
+    void BtnOptionsRecord(QObject* Sender, bool on);
+    /// Save MIDI File: the take so far as Aerolyre_yyyymmdd_hhmmss.mid, then a confirmation.
+    void BtnOptionsSaveMidiFile(QObject* Sender);
     /// A SoundFont chosen in the Options menu: the built-in synth reopens with it.
     void BtnOptionsSoundFont(QObject* Sender, const std::string& file);
     void ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,

@@ -33,9 +33,9 @@ TEST(CommandLine, GoodValuesAreTaken) {
     QTemporaryDir dir;
     const QString soundFont = dir.filePath(QStringLiteral("Some.sf2"));
     std::ofstream(soundFont.toStdString()) << "RIFF";
-    const CommandLine line =
-        Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
-               "--snap", "75", "--list-ports", "--loudness", "pressure", "--pen-pressure"});
+    const CommandLine line = Parse(
+        {"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues", "--snap",
+         "75", "--list-ports", "--loudness", "pressure", "--pen-pressure", "--record", "take"});
     ASSERT_FALSE(line.exits) << line.error;
     EXPECT_EQ(line.options.port, "jack");
     EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
@@ -45,6 +45,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_TRUE(line.listPorts);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Pressure);
     EXPECT_TRUE(line.options.penPressure);
+    EXPECT_EQ(line.options.record, "take");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
 }
@@ -66,6 +67,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--soundfont", "/nonexistent/GM.sf2"}, "No such file or directory"},
         {{"--soundfont", dir.path()}, "Is a directory"},
         {{"--port", ""}, "--port takes a part of a device's name"},
+        {{"--record", ""}, "--record takes the name of the file to record into"},
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
@@ -90,7 +92,8 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     for (const char* shown :
          {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
           "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
-          "--loudness <TARGET>", "--pen-pressure", "whole-tone", "harmonic-minor", "Bb"}) {
+          "--loudness <TARGET>", "--pen-pressure", "--record <FILE>", "whole-tone",
+          "harmonic-minor", "Bb"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     const CommandLine version = Parse({"--version"});

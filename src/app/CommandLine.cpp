@@ -98,8 +98,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("pen-pressure"),
         QStringLiteral("With a tablet's pen, its pressure sets the loudness in the place of the "
                        "vertical position; the position still sets the pitch."));
-    for (const QCommandLineOption* option : {&help, &version, &port, &listPorts, &soundFont,
-                                             &labels, &scale, &snap, &loudness, &penPressure}) {
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record everything sent to the output, from start to exit, into FILE as "
+                       "a Standard MIDI File (\".mid\" is added when missing)."),
+        QStringLiteral("FILE"));
+    for (const QCommandLineOption* option :
+         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness,
+          &penPressure, &record}) {
         parser.addOption(*option);
     }
 
@@ -141,6 +147,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     result.options.labels = parser.isSet(labels);
     result.options.penPressure = parser.isSet(penPressure);
+    if (parser.isSet(record)) {
+        result.options.record = parser.value(record).toStdString();
+        if (result.options.record.empty()) {
+            return Failed("--record takes the name of the file to record into, not \"\"");
+        }
+    }
     if (parser.isSet(scale)) {
         const std::string text = parser.value(scale).toStdString();
         const std::optional<Scale> parsed = Scale::Parse(text);

@@ -81,6 +81,21 @@ OptionsButton::OptionsButton(QWidget* parent)
     connect(FPenPressure, &QAction::triggered, this, [this] { Changed(); });
 
     FMenu->addSeparator();
+    FRecord = FMenu->addAction(QStringLiteral("Record"));
+    FRecord->setCheckable(true);
+    connect(FRecord, &QAction::triggered, this, [this](bool on) {
+        if (OnRecordChanged) {
+            RunHandler([this, on] { OnRecordChanged(on); });
+        }
+    });
+    QAction* saveMidiFile = FMenu->addAction(QStringLiteral("Save MIDI File"));
+    connect(saveMidiFile, &QAction::triggered, this, [this] {
+        if (OnSaveMidiFile) {
+            RunHandler(OnSaveMidiFile);
+        }
+    });
+
+    FMenu->addSeparator();
     QAction* soundFont = FMenu->addAction(QStringLiteral("SoundFont…"));
     connect(soundFont, &QAction::triggered, this, [this] { ChooseSoundFont(); });
 
@@ -113,6 +128,10 @@ void OptionsButton::SetLoudness(LoudnessTarget target) {
 
 void OptionsButton::SetPenPressure(bool penPressure) {
     FPenPressure->setChecked(penPressure);
+}
+
+void OptionsButton::SetRecording(bool recording) {
+    FRecord->setChecked(recording);
 }
 
 bool OptionsButton::PenPressure() const {

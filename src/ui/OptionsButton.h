@@ -29,6 +29,7 @@ public:
     void SetSnapPercent(int percent);
     void SetLoudness(LoudnessTarget target);
     void SetPenPressure(bool penPressure);
+    void SetRecording(bool recording);
 
     bool Labels() const;
     const Scale& CurrentScale() const { return FScale; }
@@ -38,11 +39,15 @@ public:
 
     /// Runs after the user changes labels, scale, snap, loudness or pen pressure in the menu.
     std::function<void()> OnChange;
+    /// Runs when the user turns Record on or off.
+    std::function<void(bool on)> OnRecordChanged;
+    /// Runs when the user asks for "Save MIDI File".
+    std::function<void()> OnSaveMidiFile;
     /// Runs with the file the user chose under "SoundFont…".
     std::function<void(const std::string& file)> OnSoundFontChosen;
 
     /// The menu's entries, for finding them by text: "Note labels", "Scale", "Root", "Snap",
-    /// "Loudness", "Pen pressure", "SoundFont…".
+    /// "Loudness", "Pen pressure", "Record", "Save MIDI File", "SoundFont…".
     QMenu* Menu() const { return FMenu; }
 
 private:
@@ -53,6 +58,7 @@ private:
     QMenu* FMenu;
     QAction* FLabels;
     QAction* FPenPressure = nullptr;
+    QAction* FRecord = nullptr;
     QActionGroup* FRoots;
     QActionGroup* FModes;
     QActionGroup* FSnaps;

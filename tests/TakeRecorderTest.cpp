@@ -1,0 +1,126 @@
+// The take as the window and the command line use it: recording through the tap, saving the
+// take so far, and failures that name the file and the reason.
+#include "app/TakeRecorder.h"
+#include "support/FormFixture.h"
+
+#include "ui/OptionsButton.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+
+namespace aerolyre {
+
+namespace {
+
+std::string Contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Holds(const std::string& bytes, std::initializer_list<unsigned char> run) {
+    return bytes.find(std::string(run.begin(), run.end())) != std::string::npos;
+}
+
+QAction* FindAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(action->menu(), text)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+class TakeRecorderTest : public FormFixture {
+protected:
+    void ConfigureService() override { Take = std::make_unique<TakeRecorder>(Service); }
+    MidiOutService& ServiceInUse() override { return Take->Service(); }
+    void TearDown() override {
+        FormFixture::TearDown();
+        Take.reset();
+    }
+    std::unique_ptr<TakeRecorder> Take;
+    QTemporaryDir Work;
+};
+
+TEST_F(TakeRecorderTest, TheMenuRecordsWhatIsPlayedAndSavesTheTakeSoFar) {
+    Form->OnRecordChanged = [this](bool on) { Take->SetRecording(on); };
+    Form->OnSaveTake = [this](const std::string& file) { Take->SaveTake(file); };
+    QAction* record = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Record"));
+    QAction* save = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Save MIDI File"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(save, nullptr);
+
+    Press(496, 200); // before recording: not in the take
+    Release(496, 200);
+    record->trigger();
+    EXPECT_TRUE(Take->Recording());
+    Press(600, 100);
+    Release(600, 100);
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Work.path()));
+    save->trigger();
+    QDir::setCurrent(previous);
+    const QStringList files = QDir(Work.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Aerolyre_\\d{8}_\\d{6}\\.mid$"))
+                    .match(files.first())
+                    .hasMatch())
+        << files.first().toStdString();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text,
+              QStringLiteral("MIDI File:  ") + files.first() + QStringLiteral("  was saved."));
+
+    const std::string take = Contents(Work.filePath(files.first()).toStdString());
+    EXPECT_EQ(take.substr(0, 4), "MThd");
+    EXPECT_TRUE(Holds(take, {0x90, 0x48, 0x7F}));
+    EXPECT_TRUE(Holds(take, {0x80, 0x48, 0x00}));
+    // The press before Record is not in it: its expression was 63, the recorded one's 95.
+    EXPECT_FALSE(Holds(take, {0xB0, 0x0B, 0x3F}));
+    EXPECT_TRUE(Holds(take, {0xB0, 0x0B, 0x5F}));
+
+    // Record off ends the take; saving then says why it cannot.
+    record->trigger();
+    EXPECT_FALSE(Take->Recording());
+    save->trigger();
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[1].kind, MessageBox::Kind::Error);
+    EXPECT_TRUE(Boxes[1].text.contains(QStringLiteral("Nothing is being recorded")));
+}
+
+TEST_F(TakeRecorderTest, FailuresNameTheFileAndTheSystemsReason) {
+    Take->SetRecording(true);
+    const std::string missing = Work.filePath(QStringLiteral("no/such/dir/take.mid")).toStdString();
+    try {
+        Take->SaveTake(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot save the take as " + missing),
+                  std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)
+            << error.what();
+    }
+
+    // Recording into a folder that does not exist is shown in the window.
+    Take->RecordInto(Work.filePath(QStringLiteral("gone/take")).toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }, 5000));
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_TRUE(Boxes.back().text.contains(QStringLiteral("gone/take.mid")));
+    EXPECT_TRUE(Boxes.back().text.contains(QStringLiteral("No such file or directory")));
+}
+
+} // namespace
+
+} // namespace aerolyre
