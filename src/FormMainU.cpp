@@ -268,6 +268,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BtnOptions->SetSnapPercent(FOptions.snapPercent);
     BtnOptions->SetLoudness(FOptions.loudness);
     BtnOptions->SetPenPressure(FOptions.penPressure);
+    BtnOptions->SetMpe(FOptions.mpe);
     BtnOptions->SetRecording(!FOptions.record.empty());
     FLaidOutSize = size();
 
@@ -336,6 +337,9 @@ void TFormMain::BindHandlers() {
     };
     ImgBoard->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) { ImgBoardMouseUp(ImgBoard, button, shift, x, y); };
+    ImgBoard->OnTouchDown = [this](int id, int x, int y) { ImgBoardTouchDown(ImgBoard, id, x, y); };
+    ImgBoard->OnTouchMove = [this](int id, int x, int y) { ImgBoardTouchMove(ImgBoard, id, x, y); };
+    ImgBoard->OnTouchUp = [this](int id, int x, int y) { ImgBoardTouchUp(ImgBoard, id, x, y); };
 }
 
 void TFormMain::UnbindHandlers() {
@@ -352,6 +356,9 @@ void TFormMain::UnbindHandlers() {
     ImgBoard->OnMouseDown = nullptr;
     ImgBoard->OnMouseMove = nullptr;
     ImgBoard->OnMouseUp = nullptr;
+    ImgBoard->OnTouchDown = nullptr;
+    ImgBoard->OnTouchMove = nullptr;
+    ImgBoard->OnTouchUp = nullptr;
     disconnect(CmbMidiDevice, nullptr, this, nullptr);
     disconnect(BtnClear, nullptr, this, nullptr);
     disconnect(BtnBitmap, nullptr, this, nullptr);
@@ -440,18 +447,53 @@ void TFormMain::ChangeOption() {
     ch = SpnCH->value() - 1;
     note = SpnNote->value();
     range = SpnRange->value() / 2;
-    // A note still held on the channel being left would sound on forever.
-    if (FSoundingCh >= 0 && FSoundingCh != ch) {
-        Midi().OutAllNoteOff(FSoundingCh);
+    // MPE notes held on member channels that the new settings leave would sound on forever;
+    // in MPE mode the settings end every channel's notes.
+    if (!FOptions.mpe) {
+        for (const MpeNote& held : FMpeNotes) {
+            if (held.channel != ch) {
+                Midi().OutAllNoteOff(held.channel);
+            }
+        }
     }
-    Midi().OutAllNoteOff(ch);
+    FMpeNotes.clear();
+    FMpeChannels.Reset();
+    if (FMpe != FOptions.mpe) {
+        FMpe = FOptions.mpe;
+        SpnCH->setEnabled(!FMpe);
+        // Touches play only in MPE mode; otherwise Qt makes mouse events of them.
+        ImgBoard->setAttribute(Qt::WA_AcceptTouchEvents, FMpe);
+    }
+    if (FMpe) {
+        SendMpeSettings();
+    } else {
+        // A note still held on the channel being left would sound on forever.
+        if (FSoundingCh >= 0 && FSoundingCh != ch) {
+            Midi().OutAllNoteOff(FSoundingCh);
+        }
+        Midi().OutAllNoteOff(ch);
+        Midi().OutProgramChange(ch, SpnVoice->value() - 1);
+        Midi().OutRPN(ch, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb,
+                      range);
+        Midi().OutBend(ch, 0);
+    }
     FSoundingCh = -1;
     FNoteButtons = Qt::NoButton;
-    Midi().OutProgramChange(ch, SpnVoice->value() - 1);
-    Midi().OutRPN(ch, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
-    Midi().OutBend(ch, 0);
     EditVoice->setText(VoiceName(SpnVoice->value() - 1));
     FMouse = false;
+}
+
+void TFormMain::SendMpeSettings() {
+    // The configuration resets the receiver's zone: the settings follow it.
+    Midi().OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb,
+                  MpeMemberCount);
+    // The switch from a single channel is covered: every channel's notes end here.
+    for (int c = MpeManagerChannel; c < MpeFirstMemberChannel + MpeMemberCount; ++c) {
+        Midi().OutAllNoteOff(c);
+        Midi().OutProgramChange(c, SpnVoice->value() - 1);
+        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
+        Midi().OutBend(c, 0);
+    }
 }
 
 void TFormMain::SpnCHChange(QObject*) {
@@ -496,6 +538,13 @@ void TFormMain::SpnRangeChange(QObject*) {
 void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
                                   Qt::KeyboardModifiers Shift, int X, int Y) {
     FMouse = true;
+    if (FMpe) {
+        // As without MPE, a press on the left edge starts no note.
+        if (X > 0) {
+            StartMpeNote(false, static_cast<int>(Button), X, Y);
+        }
+        return;
+    }
     if (X > 0) {
         ImgBoardMouseMove(Sender, Shift, X, Y);
         // With the loudness as velocity, the press's position sets it, at least 1 so that
@@ -509,50 +558,77 @@ void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
 }
 
 void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
+    if (FMpe) {
+        // Every button held moves its own note.
+        for (const MpeNote& held : FMpeNotes) {
+            if (!held.touch) {
+                MoveMpeNote(false, held.id, X, Y);
+            }
+        }
+        return;
+    }
     if (!FMouse) {
         return;
     }
+    const std::optional<Played> played = PlayedAt(X, Y);
+    if (!played) {
+        return;
+    }
+    SendPlayed(ch, *played);
+    ShowPlayed(*played, true);
+}
+
+std::optional<TFormMain::Played> TFormMain::PlayedAt(int X, int Y) const {
     const int W = ImgBoard->width();
     const int H = ImgBoard->height();
     // The window's minimum size keeps the board's sides positive; a collapsed board gives
     // no position to play.
     if (W <= 0 || H <= 0) {
-        return;
+        return std::nullopt;
     }
     X = std::clamp(X, 0, W);
     const int bend =
         std::clamp(static_cast<int>(std::trunc((16384.0 / W) * X)) - 8192, -8192, 8191);
     // Snap 0 sends the bend as played.
     const int sent = SnapBend(bend, note, range, FOptions.scale, FOptions.snapPercent);
-    Midi().OutBend(ch, sent);
     Y = std::clamp(Y, 0, H);
     int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
     if (const std::optional<double> pressure = ImgBoard->PenPressure();
         pressure && FOptions.penPressure) {
         expression = static_cast<int>(std::lround(std::clamp(*pressure, 0.0, 1.0) * 127.0));
     }
-    SendLoudness(expression);
-    if (CBDraw->isChecked()) {
-        DrawTrailDot(X, Y, H);
-    }
-    WriteStatusLine(sent, expression);
+    return Played{X, Y, H, sent, expression};
 }
 
-void TFormMain::SendLoudness(int value) {
+void TFormMain::SendPlayed(int c, const Played& played) {
+    Midi().OutBend(c, played.bend);
+    SendLoudness(c, played.expression);
+}
+
+void TFormMain::ShowPlayed(const Played& played, bool status) {
+    if (CBDraw->isChecked()) {
+        DrawTrailDot(played.x, played.y, played.h);
+    }
+    if (status) {
+        WriteStatusLine(played.bend, played.expression);
+    }
+}
+
+void TFormMain::SendLoudness(int c, int value) {
     FPressLoudness = value;
     switch (FOptions.loudness) {
     case LoudnessTarget::Cc11:
-        Midi().OutCtrlChg(ch, midi::CcExpression, value);
+        Midi().OutCtrlChg(c, midi::CcExpression, value);
         break;
     case LoudnessTarget::Cc7:
-        Midi().OutCtrlChg(ch, midi::CcVolume, value);
+        Midi().OutCtrlChg(c, midi::CcVolume, value);
         break;
     case LoudnessTarget::Cc74:
-        Midi().OutCtrlChg(ch, midi::CcBrightness, value);
+        Midi().OutCtrlChg(c, midi::CcBrightness, value);
         break;
     case LoudnessTarget::Pressure:
         Midi().OutShortMsg(
-            {midi::StatusOf(midi::ChannelPressure, ch), static_cast<std::uint8_t>(value), 0, 0});
+            {midi::StatusOf(midi::ChannelPressure, c), static_cast<std::uint8_t>(value), 0, 0});
         break;
     case LoudnessTarget::Velocity:
     case LoudnessTarget::None:
@@ -561,6 +637,13 @@ void TFormMain::SendLoudness(int value) {
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
+    if (FMpe) {
+        EndMpeNote(false, static_cast<int>(Button));
+        FMouse = std::any_of(FMpeNotes.begin(), FMpeNotes.end(),
+                             [](const MpeNote& n) { return !n.touch; });
+        ClearStatusWhenSilent();
+        return;
+    }
     Midi().OutNoteOff(ch, note, 0);
     // Another button held may still sound its note.
     FNoteButtons &= ~Button;
@@ -572,8 +655,92 @@ void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardMo
     FSoundNotice.clear(); // shown again at the next check
 }
 
+void TFormMain::ImgBoardTouchDown(QObject*, int Id, int X, int Y) {
+    // As with the mouse, a touch on the left edge starts no note.
+    if (FMpe && X > 0) {
+        StartMpeNote(true, Id, X, Y);
+    }
+}
+
+void TFormMain::ImgBoardTouchMove(QObject*, int Id, int X, int Y) {
+    if (FMpe) {
+        MoveMpeNote(true, Id, X, Y);
+    }
+}
+
+void TFormMain::ImgBoardTouchUp(QObject*, int Id, int, int) {
+    if (FMpe) {
+        EndMpeNote(true, Id);
+        ClearStatusWhenSilent();
+    }
+}
+
+void TFormMain::StartMpeNote(bool touch, int id, int X, int Y) {
+    EndMpeNote(touch, id); // a release the board never reported
+    const std::optional<Played> played = PlayedAt(X, Y);
+    const MpeChannels::Taken taken = FMpeChannels.Take();
+    if (taken.stolen) {
+        const auto oldest =
+            std::find_if(FMpeNotes.begin(), FMpeNotes.end(),
+                         [&taken](const MpeNote& n) { return n.channel == taken.channel; });
+        if (oldest != FMpeNotes.end()) {
+            Midi().OutNoteOff(oldest->channel, oldest->note, 0);
+            FMpeNotes.erase(oldest);
+        }
+    }
+    // Listed before sending, so that a failing send still leaves the note to be ended.
+    FMpeNotes.push_back({touch, id, taken.channel, note});
+    if (played) {
+        SendPlayed(taken.channel, *played);
+    }
+    const int velocity =
+        FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
+    Midi().OutNoteOn(taken.channel, note, velocity);
+    if (played) {
+        ShowPlayed(*played, true);
+    }
+}
+
+void TFormMain::MoveMpeNote(bool touch, int id, int X, int Y) {
+    const auto held = std::find_if(FMpeNotes.begin(), FMpeNotes.end(), [&](const MpeNote& n) {
+        return n.touch == touch && n.id == id;
+    });
+    if (held == FMpeNotes.end()) {
+        return;
+    }
+    const bool newest = std::next(held) == FMpeNotes.end();
+    const int channel = held->channel;
+    const std::optional<Played> played = PlayedAt(X, Y);
+    if (!played) {
+        return;
+    }
+    SendPlayed(channel, *played);
+    // Each note draws its own trail; the status line follows the newest.
+    ShowPlayed(*played, newest);
+}
+
+void TFormMain::EndMpeNote(bool touch, int id) {
+    const auto held = std::find_if(FMpeNotes.begin(), FMpeNotes.end(), [&](const MpeNote& n) {
+        return n.touch == touch && n.id == id;
+    });
+    if (held == FMpeNotes.end()) {
+        return;
+    }
+    const MpeNote ended = *held;
+    FMpeNotes.erase(held);
+    FMpeChannels.Free(ended.channel);
+    Midi().OutNoteOff(ended.channel, ended.note, 0);
+}
+
+void TFormMain::ClearStatusWhenSilent() {
+    if (FMpeNotes.empty()) {
+        STBar->SetSimpleText(QString());
+        FSoundNotice.clear(); // shown again at the next check
+    }
+}
+
 void TFormMain::ShowSoundNotice() {
-    if (FMouse || !MidiOut) {
+    if (FMouse || !FMpeNotes.empty() || !MidiOut) {
         return; // the status line shows the note
     }
     std::string reason;
@@ -675,6 +842,10 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.snapPercent = BtnOptions->SnapPercent();
     FOptions.loudness = BtnOptions->Loudness();
     FOptions.penPressure = BtnOptions->PenPressure();
+    if (BtnOptions->Mpe() != FOptions.mpe) {
+        FOptions.mpe = BtnOptions->Mpe();
+        ChangeOption();
+    }
     FormResize(FormMain);
 }
 

@@ -4,12 +4,15 @@
 
 #include "app/Options.h"
 #include "midi/MidiOut.h"
+#include "midi/MpeChannels.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -102,6 +105,10 @@ public:
     void ImgBoardMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImgBoardMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
+    /// Touch point Id pressed, moved or released at X, Y on the board; only MPE plays touches.
+    void ImgBoardTouchDown(QObject* Sender, int Id, int X, int Y);
+    void ImgBoardTouchMove(QObject* Sender, int Id, int X, int Y);
+    void ImgBoardTouchUp(QObject* Sender, int Id, int X, int Y);
 
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
@@ -122,11 +129,37 @@ private:
     void KeepNoteInBounds();
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
+    /// What a position on the board plays: X and Y kept within the board, the bend as sent
+    /// and the loudness 0-127.
+    struct Played {
+        int x;
+        int y;
+        int h;
+        int bend;
+        int expression;
+    };
+    /// None while the board has no area to play on.
+    std::optional<Played> PlayedAt(int X, int Y) const;
+    /// Sends the bend and the loudness on channel c (0-15).
+    void SendPlayed(int c, const Played& played);
+    /// The trail dot (when drawing) and, if status, the status line.
+    void ShowPlayed(const Played& played, bool status);
+    /// Sends the MPE configuration message, then the settings sequence on every channel of
+    /// the zone.
+    void SendMpeSettings();
+    /// MPE: a press or touch point starts its note on a member channel of its own.
+    void StartMpeNote(bool touch, int id, int X, int Y);
+    /// MPE: the note of a press or touch point follows X, Y; nothing for one without a note.
+    void MoveMpeNote(bool touch, int id, int X, int Y);
+    /// MPE: the note of a press or touch point ends; nothing for one without a note.
+    void EndMpeNote(bool touch, int id);
+    /// MPE: after the last note ends, the status line clears as after a release.
+    void ClearStatusWhenSilent();
     /// While no note is held, shows in the status line why the output cannot sound, and
     /// clears that once it can.
     void ShowSoundNotice();
-    /// Sends the loudness 0-127 to the chosen target on channel ch.
-    void SendLoudness(int value);
+    /// Sends the loudness 0-127 to the chosen target on channel c (0-15).
+    void SendLoudness(int c, int value);
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
@@ -143,6 +176,18 @@ private:
     int FPressLoudness = 0;
     /// The buttons whose press started a note that is still sounding.
     Qt::MouseButtons FNoteButtons;
+    /// The mode of the settings last sent: an MPE lower zone, one note per member channel.
+    bool FMpe = false;
+    /// An MPE note: a mouse button's (id is the button) or a touch point's, on its channel.
+    struct MpeNote {
+        bool touch;
+        int id;
+        int channel;
+        int note;
+    };
+    /// The MPE notes sounding, the oldest first.
+    std::vector<MpeNote> FMpeNotes;
+    MpeChannels FMpeChannels;
     /// Asks the output a few times a second whether it can sound: a synth finds out after
     /// the window shows, and a port can go away at any time.
     QTimer* FSoundCheck = nullptr;

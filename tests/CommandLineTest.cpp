@@ -27,15 +27,17 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_EQ(line.options.snapPercent, 0);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Cc11);
     EXPECT_FALSE(line.options.penPressure);
+    EXPECT_FALSE(line.options.mpe);
 }
 
 TEST(CommandLine, GoodValuesAreTaken) {
     QTemporaryDir dir;
     const QString soundFont = dir.filePath(QStringLiteral("Some.sf2"));
     std::ofstream(soundFont.toStdString()) << "RIFF";
-    const CommandLine line = Parse(
-        {"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues", "--snap",
-         "75", "--list-ports", "--loudness", "pressure", "--pen-pressure", "--record", "take"});
+    const CommandLine line =
+        Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
+               "--snap", "75", "--list-ports", "--loudness", "pressure", "--pen-pressure",
+               "--record", "take", "--mpe"});
     ASSERT_FALSE(line.exits) << line.error;
     EXPECT_EQ(line.options.port, "jack");
     EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
@@ -45,6 +47,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_TRUE(line.listPorts);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Pressure);
     EXPECT_TRUE(line.options.penPressure);
+    EXPECT_TRUE(line.options.mpe);
     EXPECT_EQ(line.options.record, "take");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
@@ -92,7 +95,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     for (const char* shown :
          {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
           "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
-          "--loudness <TARGET>", "--pen-pressure", "--record <FILE>", "whole-tone",
+          "--loudness <TARGET>", "--pen-pressure", "--mpe", "--record <FILE>", "whole-tone",
           "harmonic-minor", "Bb"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }

@@ -3,6 +3,7 @@
 // the menu. Without options the window is as it always was (the other window tests).
 #include "support/FormFixture.h"
 
+#include "midi/SoundingNotes.h"
 #include "ui/LaneMarks.h"
 #include "ui/OptionsButton.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <map>
+#include <random>
 
 namespace aerolyre {
 
@@ -43,6 +46,54 @@ QAction* FindAction(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
+// Fingers on the board through Qt's test touch device: every event lists each point held,
+// and the fingers still down are lifted at the end, so that the device starts the next test
+// with none.
+class Fingers {
+public:
+    explicit Fingers(TFormMain& form)
+        : FBoard(form.ImgBoard), FSequence(QTest::touchEvent(&form, Device(), false)) {}
+    ~Fingers() {
+        while (!FHeld.empty()) {
+            const auto [id, at] = *FHeld.begin();
+            Up(id, at.x(), at.y());
+        }
+    }
+    Fingers(const Fingers&) = delete;
+    Fingers& operator=(const Fingers&) = delete;
+    void Down(int id, int x, int y) {
+        Send(id, {x, y}, [&] { FSequence.press(id, {x, y}, FBoard); });
+    }
+    void Move(int id, int x, int y) {
+        Send(id, {x, y}, [&] { FSequence.move(id, {x, y}, FBoard); });
+    }
+    void Up(int id, int x, int y) {
+        Send(id, {x, y}, [&] { FSequence.release(id, {x, y}, FBoard); });
+        FHeld.erase(id);
+    }
+    const std::map<int, QPoint>& Held() const { return FHeld; }
+
+private:
+    static QPointingDevice* Device() {
+        static QPointingDevice* const device = QTest::createTouchDevice();
+        return device;
+    }
+    template <typename Change> void Send(int id, QPoint at, Change change) {
+        change();
+        for (const auto& held : FHeld) {
+            if (held.first != id) {
+                FSequence.stationary(held.first);
+            }
+        }
+        FHeld[id] = at;
+        FSequence.commit();
+    }
+
+    ImageBoard* FBoard;
+    QTest::QTouchEventWidgetSequence FSequence;
+    std::map<int, QPoint> FHeld;
+};
+
 class OptionsMenuTest : public FormFixture {
 protected:
     void Start(const StartOptions& options) {
@@ -54,6 +105,15 @@ protected:
         Form->BtnClearClick(Form.get()); // the repaint, at the layout's size
     }
     QImage Picture() { return Form->ImgBoard->Bitmap().copy(); }
+    // The MPE configuration message, then the settings sequence on all 16 channels.
+    static Strings MpeSettings(int program, int range) {
+        Strings sent{"B0 65 00", "B0 64 06", "B0 06 0F"};
+        for (int c = 0; c < 16; ++c) {
+            const Strings settings = Settings(c, program, range);
+            sent.insert(sent.end(), settings.begin(), settings.end());
+        }
+        return sent;
+    }
     void Choose(const char* text) {
         QAction* action = FindAction(Form->BtnOptions->Menu(), QString::fromUtf8(text));
         ASSERT_NE(action, nullptr) << text;
@@ -302,6 +362,229 @@ TEST_F(OptionsMenuTest, ASoundFontChosenReopensTheDefaultPort) {
     Form->BtnOptions->OnSoundFontChosen("/sf/Third.sf2");
     EXPECT_EQ(chosen.size(), 2u);
     EXPECT_TRUE(Service.Log.empty());
+}
+
+// MPE: the zone's configuration and the settings on every channel, at start and at every
+// settings change; the CH box has no say.
+TEST_F(OptionsMenuTest, MpeConfiguresTheZoneAndSendsTheSettingsToEveryChannel) {
+    StartOptions options;
+    options.mpe = true;
+    Form.reset();
+    Forget();
+    Start(options);
+    EXPECT_EQ(Sent(), MpeSettings(0x4F, 18));
+    EXPECT_FALSE(Form->SpnCH->isEnabled());
+    Forget();
+    Key(Form->SpnVoice, Qt::Key_Up);
+    EXPECT_EQ(Sent(), MpeSettings(0x50, 18));
+
+    // The menu turns it off and on again.
+    Start({});
+    EXPECT_TRUE(Form->SpnCH->isEnabled());
+    Forget();
+    Choose("MPE");
+    EXPECT_EQ(Sent(), MpeSettings(0x4F, 18));
+    EXPECT_FALSE(Form->SpnCH->isEnabled());
+    Forget();
+    Choose("MPE");
+    EXPECT_EQ(Sent(), Settings(0, 0x4F, 18));
+    EXPECT_TRUE(Form->SpnCH->isEnabled());
+}
+
+// Each press takes its own member channel; moves play on every held press's channel.
+TEST_F(OptionsMenuTest, MpeGivesEachHeldButtonItsOwnChannel) {
+    StartOptions options;
+    options.mpe = true;
+    Start(options);
+    Forget();
+    Press(496, 200, Qt::LeftButton);
+    EXPECT_EQ(Sent(), (Strings{"E1 00 40", "B1 0B 3F", "91 48 7F"}));
+    Forget();
+    Press(520, 200, Qt::RightButton);
+    EXPECT_EQ(Sent(), (Strings{"E2 0C 43", "B2 0B 3F", "92 48 7F"}));
+    Forget();
+    MoveTo(496, 0);
+    EXPECT_EQ(Sent(), (Strings{"E1 00 40", "B1 0B 7F", "E2 00 40", "B2 0B 7F"}));
+    Forget();
+    Release(496, 0, Qt::LeftButton);
+    EXPECT_EQ(Sent(), (Strings{"81 48 00"}));
+    EXPECT_NE(StatusText(), QString()); // the right button still plays
+    Forget();
+    Release(496, 0, Qt::RightButton);
+    EXPECT_EQ(Sent(), (Strings{"82 48 00"}));
+    EXPECT_EQ(StatusText(), QString());
+    // Channel 1 was freed first, but 3 has waited longer still (never used).
+    Forget();
+    Press(496, 200);
+    Release(496, 200);
+    EXPECT_EQ(Sent(), (Strings{"E3 00 40", "B3 0B 3F", "93 48 7F", "83 48 00"}));
+    // The velocity target gives the member channel's note-on the press's loudness.
+    options.loudness = LoudnessTarget::Velocity;
+    Start(options);
+    Forget();
+    Press(496, 200);
+    EXPECT_EQ(Sent(), (Strings{"E1 00 40", "91 48 3F"}));
+    Release(496, 200);
+}
+
+// Touch points glide independently, each on its channel, each with its own trail; the status
+// line follows the newest. A 16th point ends the oldest note and takes its channel.
+TEST_F(OptionsMenuTest, MpeTouchPointsGlideIndependently) {
+    StartOptions options;
+    options.mpe = true;
+    Start(options);
+    const QImage plain = Picture();
+    Fingers fingers(*Form);
+    Forget();
+    fingers.Down(0, 496, 200);
+    fingers.Down(1, 520, 200);
+    EXPECT_EQ(Sent(),
+              (Strings{"E1 00 40", "B1 0B 3F", "91 48 7F", "E2 0C 43", "B2 0B 3F", "92 48 7F"}));
+    const QString newest = StatusText();
+    EXPECT_NE(newest, QString());
+    Forget();
+    fingers.Move(0, 520, 0);
+    EXPECT_EQ(Sent(), (Strings{"E1 0C 43", "B1 0B 7F"}));
+    EXPECT_EQ(StatusText(), newest);
+    Forget();
+    fingers.Move(1, 496, 0);
+    EXPECT_EQ(Sent(), (Strings{"E2 00 40", "B2 0B 7F"}));
+    EXPECT_NE(StatusText(), newest);
+    const QImage played = Picture();
+    for (const QPoint at : {QPoint(496, 200), QPoint(520, 200), QPoint(520, 0)}) {
+        EXPECT_NE(played.pixel(at), plain.pixel(at)) << at.x() << "," << at.y();
+    }
+    Forget();
+    fingers.Up(0, 520, 0);
+    EXPECT_EQ(Sent(), (Strings{"81 48 00"}));
+    Forget();
+    fingers.Up(1, 496, 0);
+    EXPECT_EQ(Sent(), (Strings{"82 48 00"}));
+    EXPECT_EQ(StatusText(), QString());
+
+    // Channels 3-15, then 1 and 2 as freed; the 16th point steals the oldest note's channel 3.
+    for (int id = 0; id < 15; ++id) {
+        fingers.Down(id, 496, 200);
+    }
+    Forget();
+    fingers.Down(15, 496, 200);
+    EXPECT_EQ(Sent(), (Strings{"83 48 00", "E3 00 40", "B3 0B 3F", "93 48 7F"}));
+    Forget();
+    fingers.Up(0, 496, 200); // its note was ended
+    EXPECT_EQ(Sent(), Strings{});
+    // Focus loss ends every note held.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    SoundingNotes notes;
+    for (const auto& sent : Service.Sent) {
+        notes.Track(midi::ShortMessageView::FromPacked(sent.second));
+    }
+    EXPECT_TRUE(notes.Empty());
+}
+
+// Without MPE a touch plays as the mouse does.
+TEST_F(OptionsMenuTest, WithoutMpeATouchPlaysAsTheMouse) {
+    Start({});
+    Fingers fingers(*Form);
+    Forget();
+    fingers.Down(0, 496, 200);
+    fingers.Up(0, 496, 200);
+    EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 0B 3F", "90 48 7F", "80 48 00"}));
+}
+
+TEST_F(OptionsMenuTest, MpeLeavesNoNoteHangingOverTouchesPressesAndSettingsChanges) {
+    StartOptions options;
+    options.mpe = true;
+    Start(options);
+    SpinEdit* boxes[] = {Form->SpnNote, Form->SpnVoice, Form->SpnRange};
+    const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) {
+            return std::uniform_int_distribution<int>(0, n - 1)(random);
+        };
+        // The mouse also beyond the board; touches on it, where the window takes nothing else.
+        const auto position = [&] { return QPoint(pick(1050) - 25, pick(450) - 25); };
+        const auto onBoard = [&] { return QPoint(pick(992), pick(398)); };
+        Fingers fingers(*Form);
+        std::set<Qt::MouseButton> held;
+        bool mpe = true;
+        const auto releaseAll = [&] {
+            while (!fingers.Held().empty()) {
+                const QPoint at = position();
+                fingers.Up(fingers.Held().begin()->first, at.x(), at.y());
+            }
+            for (const Qt::MouseButton button : held) {
+                Release(500, 200, button);
+            }
+            held.clear();
+        };
+        for (int step = 0; step < 60; ++step) {
+            const QPoint at = position();
+            const int id = pick(18);
+            switch (pick(9)) {
+            case 0:
+            case 1:
+                if (mpe && fingers.Held().count(id) == 0) {
+                    const QPoint on = onBoard();
+                    fingers.Down(id, on.x(), on.y());
+                }
+                break;
+            case 2:
+                if (fingers.Held().count(id) != 0) {
+                    fingers.Move(id, at.x(), at.y());
+                }
+                break;
+            case 3:
+                if (fingers.Held().count(id) != 0) {
+                    fingers.Up(id, at.x(), at.y());
+                }
+                break;
+            case 4: {
+                const Qt::MouseButton button = buttons[pick(2)];
+                if (held.insert(button).second) {
+                    Press(at.x(), at.y(), button);
+                }
+                break;
+            }
+            case 5:
+                MoveTo(at.x(), at.y());
+                break;
+            case 6:
+                if (!held.empty()) {
+                    Release(at.x(), at.y(), *held.begin());
+                    held.erase(held.begin());
+                }
+                break;
+            case 7:
+                Key(boxes[pick(3)], pick(2) == 0 ? Qt::Key_Up : Qt::Key_Down);
+                break;
+            case 8:
+                Choose("MPE");
+                mpe = !mpe;
+                // Touches now go to the mouse: the ones held are lifted.
+                if (!mpe) {
+                    while (!fingers.Held().empty()) {
+                        fingers.Up(fingers.Held().begin()->first, at.x(), at.y());
+                    }
+                }
+                break;
+            }
+        }
+        releaseAll();
+        SoundingNotes notes;
+        for (const auto& sent : Service.Sent) {
+            notes.Track(midi::ShortMessageView::FromPacked(sent.second));
+        }
+        EXPECT_TRUE(notes.Empty())
+            << notes.Notes().front().channel << " " << notes.Notes().front().note;
+        if (!mpe) {
+            Choose("MPE");
+        }
+    }
 }
 
 } // namespace

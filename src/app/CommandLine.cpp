@@ -98,6 +98,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("pen-pressure"),
         QStringLiteral("With a tablet's pen, its pressure sets the loudness in the place of the "
                        "vertical position; the position still sets the pitch."));
+    const QCommandLineOption mpe(
+        QStringLiteral("mpe"),
+        QStringLiteral("Play an MPE lower zone: manager channel 1, each note on a member channel "
+                       "2-16 of its own with its own bend, and on a touch screen one note per "
+                       "finger."));
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record everything sent to the output, from start to exit, into FILE as "
@@ -105,7 +110,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("FILE"));
     for (const QCommandLineOption* option :
          {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness,
-          &penPressure, &record}) {
+          &penPressure, &mpe, &record}) {
         parser.addOption(*option);
     }
 
@@ -147,6 +152,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     result.options.labels = parser.isSet(labels);
     result.options.penPressure = parser.isSet(penPressure);
+    result.options.mpe = parser.isSet(mpe);
     if (parser.isSet(record)) {
         result.options.record = parser.value(record).toStdString();
         if (result.options.record.empty()) {

@@ -26,6 +26,8 @@ struct StartOptions {
     LoudnessTarget loudness = LoudnessTarget::Cc11;
     /// With a tablet's pen, its pressure sets the loudness in the place of the position.
     bool penPressure = false;
+    /// MPE: an MPE lower zone, each note on a member channel of its own, touch polyphonic.
+    bool mpe = false;
     /// The file that records everything sent, from start to exit; empty: no recording.
     std::string record;
 };

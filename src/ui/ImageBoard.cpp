@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -183,11 +184,63 @@ bool ImageBoard::event(QEvent* event) {
     case QEvent::Hide:
     case QEvent::UngrabMouse:
         ReleaseLost(Qt::NoButton);
+        ReleaseTouches();
         break;
+    // Taken here, so that Qt makes no mouse events of them.
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        Touch(*static_cast<QTouchEvent*>(event));
+        event->accept();
+        return true;
+    case QEvent::TouchCancel:
+        ReleaseTouches();
+        event->accept();
+        return true;
     default:
         break;
     }
     return QWidget::event(event);
+}
+
+void ImageBoard::Touch(const QTouchEvent& event) {
+    for (const QEventPoint& point : event.points()) {
+        const int id = point.id();
+        const QPoint at = PixelAt(point.position());
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            FTouches[id] = at;
+            if (OnTouchDown) {
+                RunHandler([&] { OnTouchDown(id, at.x(), at.y()); });
+            }
+            break;
+        case QEventPoint::Updated:
+            if (const auto held = FTouches.find(id); held != FTouches.end()) {
+                held->second = at;
+                if (OnTouchMove) {
+                    RunHandler([&] { OnTouchMove(id, at.x(), at.y()); });
+                }
+            }
+            break;
+        case QEventPoint::Released:
+            // A point already reported released (the board lost it) is not reported again.
+            if (FTouches.erase(id) > 0 && OnTouchUp) {
+                RunHandler([&] { OnTouchUp(id, at.x(), at.y()); });
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ImageBoard::ReleaseTouches() {
+    const std::map<int, QPoint> held = std::exchange(FTouches, {});
+    for (const auto& touch : held) {
+        if (OnTouchUp) {
+            RunHandler([&] { OnTouchUp(touch.first, touch.second.x(), touch.second.y()); });
+        }
+    }
 }
 
 // Qt gives a release to no widget when the press that would have captured the mouse did not

@@ -1,6 +1,8 @@
 // An image control: shows its bitmap unscaled from the top-left corner and reports the
 // mouse, and a tablet's pen in the same way. Every button captures the mouse; losing it before the
 // release counts as a release, and so does a release that Qt hands to no widget of the board.
+// With Qt::WA_AcceptTouchEvents set, each touch point is reported on its own, and Qt makes no
+// mouse events of the touches.
 #pragma once
 
 #include "ui/Canvas.h"
@@ -10,7 +12,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+
+class QTouchEvent;
 
 namespace aerolyre {
 
@@ -20,6 +25,7 @@ public:
     using MouseButtonEvent =
         std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
     using MouseMoveEvent = std::function<void(Qt::KeyboardModifiers shift, int x, int y)>;
+    using TouchPointEvent = std::function<void(int id, int x, int y)>;
 
     explicit ImageBoard(QWidget* parent = nullptr);
 
@@ -39,6 +45,12 @@ public:
     MouseButtonEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseButtonEvent OnMouseUp;
+    /// A touch point's press, move and release, by the point's id, in board pixels; only
+    /// while the board accepts touch events. A point that the board loses (the touch is
+    /// cancelled, or the board is hidden, blocked or deactivated) is released where it was last.
+    TouchPointEvent OnTouchDown;
+    TouchPointEvent OnTouchMove;
+    TouchPointEvent OnTouchUp;
 
 protected:
     bool event(QEvent* event) override;
@@ -64,6 +76,9 @@ private:
     void ReleaseLost(Qt::MouseButtons stillDown);
     /// Watches the application's mouse events while a button is held on the board.
     void WatchReleases();
+    void Touch(const QTouchEvent& event);
+    /// Reports a release for every touch point held on the board.
+    void ReleaseTouches();
 
     bool FWatching = false;
     bool FCheckPending = false;
@@ -74,6 +89,8 @@ private:
     Qt::MouseButtons FHeld;
     QPoint FLastPos;
     std::optional<double> FPenPressure;
+    /// The touch points held on the board, by id, at their last pixel.
+    std::map<int, QPoint> FTouches;
 };
 
 } // namespace aerolyre

@@ -80,6 +80,10 @@ OptionsButton::OptionsButton(QWidget* parent)
     FPenPressure->setCheckable(true);
     connect(FPenPressure, &QAction::triggered, this, [this] { Changed(); });
 
+    FMpe = FMenu->addAction(QStringLiteral("MPE"));
+    FMpe->setCheckable(true);
+    connect(FMpe, &QAction::triggered, this, [this] { Changed(); });
+
     FMenu->addSeparator();
     FRecord = FMenu->addAction(QStringLiteral("Record"));
     FRecord->setCheckable(true);
@@ -130,12 +134,20 @@ void OptionsButton::SetPenPressure(bool penPressure) {
     FPenPressure->setChecked(penPressure);
 }
 
+void OptionsButton::SetMpe(bool mpe) {
+    FMpe->setChecked(mpe);
+}
+
 void OptionsButton::SetRecording(bool recording) {
     FRecord->setChecked(recording);
 }
 
 bool OptionsButton::PenPressure() const {
     return FPenPressure->isChecked();
+}
+
+bool OptionsButton::Mpe() const {
+    return FMpe->isChecked();
 }
 
 bool OptionsButton::Labels() const {

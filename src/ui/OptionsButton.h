@@ -29,6 +29,7 @@ public:
     void SetSnapPercent(int percent);
     void SetLoudness(LoudnessTarget target);
     void SetPenPressure(bool penPressure);
+    void SetMpe(bool mpe);
     void SetRecording(bool recording);
 
     bool Labels() const;
@@ -36,8 +37,10 @@ public:
     int SnapPercent() const { return FSnapPercent; }
     LoudnessTarget Loudness() const { return FLoudness; }
     bool PenPressure() const;
+    bool Mpe() const;
 
-    /// Runs after the user changes labels, scale, snap, loudness or pen pressure in the menu.
+    /// Runs after the user changes labels, scale, snap, loudness, pen pressure or MPE in the
+    /// menu.
     std::function<void()> OnChange;
     /// Runs when the user turns Record on or off.
     std::function<void(bool on)> OnRecordChanged;
@@ -47,7 +50,7 @@ public:
     std::function<void(const std::string& file)> OnSoundFontChosen;
 
     /// The menu's entries, for finding them by text: "Note labels", "Scale", "Root", "Snap",
-    /// "Loudness", "Pen pressure", "Record", "Save MIDI File", "SoundFont…".
+    /// "Loudness", "Pen pressure", "MPE", "Record", "Save MIDI File", "SoundFont…".
     QMenu* Menu() const { return FMenu; }
 
 private:
@@ -58,6 +61,7 @@ private:
     QMenu* FMenu;
     QAction* FLabels;
     QAction* FPenPressure = nullptr;
+    QAction* FMpe = nullptr;
     QAction* FRecord = nullptr;
     QActionGroup* FRoots;
     QActionGroup* FModes;
