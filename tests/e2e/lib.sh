@@ -91,7 +91,9 @@ start_jack_server() {
         JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
         # Synchronous: a cycle waits for every client, so a peer that is late (no real-time
         # scheduling here) still gets every message instead of skipping a cycle.
-        jackd --no-realtime --sync --timeout 2000 --name "$name" -d dummy -r 48000 -p 128 \
+        # jack_scheduling: --realtime for a script that compares time stamps with frames.
+        jackd "${jack_scheduling:---no-realtime}" --sync --timeout 2000 --name "$name" \
+            -d dummy -r 48000 -p 128 \
             >"$work/jackd.log" 2>&1 &
         jackd_pid=$!
         if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
@@ -105,9 +107,10 @@ start_jack_server() {
 }
 
 # The peer: one MIDI input port whose every message is printed, line by line, to
-# $work/dump.txt.
+# $work/dump.txt. Arguments are jack_midi_dump's options (-a: each line's number is the
+# message's frame counted from the dump's start).
 start_dump() {
-    stdbuf -oL jack_midi_dump "${dump_port%%:*}" >"$work/dump.txt" 2>"$work/dump.err" &
+    stdbuf -oL jack_midi_dump "$@" "${dump_port%%:*}" >"$work/dump.txt" 2>"$work/dump.err" &
     dump_pid=$!
     wait_for 10 bash -c "jack_lsp | grep -qx '$dump_port'" ||
         fail "jack_midi_dump's port did not appear"
