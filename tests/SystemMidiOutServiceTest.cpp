@@ -4,6 +4,7 @@
 #include "app/PlatformLog.h"
 #include "devices/alsa/AlsaMidiPorts.h"
 #include "support/OfflineOptions.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,26 @@ TEST(AlsaMidiPorts, WithoutASequencerThereAreNoPortsAndNoNoise) {
     EXPECT_EQ(device, nullptr);
     EXPECT_FALSE(PlatformLog::Contains("ALSA lib"));
     EXPECT_FALSE(PlatformLog::Contains("MidiOutAlsa"));
+}
+
+// The virtual port is always the last device; it opens on every backend that has one. This
+// machine has no ALSA sequencer: there the ALSA side is left to a machine that has one, and
+// with no JACK server either, opening it fails and says so.
+TEST(SystemMidiOutService, TheVirtualPortIsTheLastDevice) {
+    SystemMidiOutService service;
+    const std::uint32_t count = service.GetNumDevs();
+    ASSERT_GE(count, 1u);
+    MIDIOUTCAPS caps;
+    ASSERT_EQ(service.GetDevCaps(count - 1, caps), MMSYSERR_NOERROR);
+    EXPECT_EQ(caps.szPname, "Virtual Port");
+    if (access("/dev/snd/seq", F_OK) == 0) {
+        GTEST_SKIP() << "this machine has an ALSA sequencer: the virtual port opens there";
+    }
+    const ScopedEnv jack("JACK_DEFAULT_SERVER", "aerolyre-no-such-server");
+    HMIDIOUT handle = 0;
+    EXPECT_EQ(service.Open(handle, count - 1, 0), MIDIERR_NODEVICE);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_TRUE(PlatformLog::Contains("no virtual port opens"));
 }
 
 } // namespace

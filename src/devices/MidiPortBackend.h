@@ -27,6 +27,13 @@ public:
     /// backend's system is absent; the reason goes to the platform log.
     virtual MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) = 0;
 
+    /// Opens an output port of Aerolyre's own that others connect to (nothing is connected
+    /// here). MIDIERR_NODEVICE when the backend's system is absent or has no such ports.
+    virtual MMRESULT OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
+        (void)device;
+        return MIDIERR_NODEVICE;
+    }
+
     /// The sample rate of the audio server behind this backend's ports, which the built-in
     /// synth plays through when it runs; 0 when none runs or the backend has none.
     virtual std::uint32_t AudioServerSampleRate() { return 0; }

@@ -19,6 +19,27 @@ namespace {
 
 constexpr const char* BuiltinSynthName = "Aerolyre built-in synth";
 
+// The virtual port on each backend that has one: a message goes to all of them.
+class EveryDevice final : public MidiOutDevice {
+public:
+    explicit EveryDevice(std::vector<std::unique_ptr<MidiOutDevice>> devices)
+        : FDevices(std::move(devices)) {}
+
+    MMRESULT Send(std::span<const std::uint8_t> message) override {
+        MMRESULT first = MMSYSERR_NOERROR;
+        for (const auto& device : FDevices) {
+            const MMRESULT result = device->Send(message);
+            if (first == MMSYSERR_NOERROR) {
+                first = result;
+            }
+        }
+        return first;
+    }
+
+private:
+    std::vector<std::unique_ptr<MidiOutDevice>> FDevices;
+};
+
 bool DataBytesValid(std::span<const std::uint8_t> message) {
     if (message.empty() || message[0] == midi::SysExStart) {
         return true; // checked by the splitter
@@ -63,6 +84,7 @@ std::vector<SystemMidiOutService::Port> SystemMidiOutService::ListPorts() const 
                 ports.push_back({backend.get(), std::move(name)});
             }
         }
+        ports.push_back({nullptr, VirtualPortName});
     } catch (const std::exception& error) {
         PlatformLog::Write("MIDI", std::string("listing the ports failed: ") + error.what());
     }
@@ -123,7 +145,8 @@ MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id
             return MMSYSERR_BADDEVICEID;
         }
         const Port& port = FPorts[id];
-        result = port.backend->Open(port.name, opened.device);
+        result = port.backend != nullptr ? port.backend->Open(port.name, opened.device)
+                                         : OpenVirtualPorts(opened.device);
         opened.name = port.name;
     }
     if (result != MMSYSERR_NOERROR) {
@@ -136,6 +159,23 @@ MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id
 
 MMRESULT SystemMidiOutService::Close(HMIDIOUT handle) {
     return FDevices.erase(handle) != 0 ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT SystemMidiOutService::OpenVirtualPorts(std::unique_ptr<MidiOutDevice>& device) {
+    std::vector<std::unique_ptr<MidiOutDevice>> opened;
+    for (const auto& backend : FBackends) {
+        std::unique_ptr<MidiOutDevice> port;
+        if (backend->OpenVirtual(port) == MMSYSERR_NOERROR) {
+            opened.push_back(std::move(port));
+        }
+    }
+    if (opened.empty()) {
+        PlatformLog::Write("MIDI", "no virtual port opens: there is no ALSA sequencer and no "
+                                   "JACK server runs");
+        return MIDIERR_NODEVICE;
+    }
+    device = std::make_unique<EveryDevice>(std::move(opened));
+    return MMSYSERR_NOERROR;
 }
 
 std::uint32_t SystemMidiOutService::AudioServerSampleRate() const {

@@ -72,13 +72,18 @@ public:
     /// The built-in synth open under handle, or nullptr.
     BuiltinSynth* SynthOf(HMIDIOUT handle);
 
+    /// The last device: Aerolyre's own output port that others connect to, on every backend
+    /// that has one (the ALSA sequencer port "Aerolyre:virtual out", the JACK port
+    /// "Aerolyre:virtual_out" while a server runs). Nothing is connected to it here.
+    static constexpr const char* VirtualPortName = "Virtual Port";
+
     /// Longest name in the device caps, in characters.
     static constexpr std::size_t MaxNameChars = 31;
 
 private:
     struct Port {
-        MidiPortBackend* backend;
-        std::string name; ///< the backend's full name
+        MidiPortBackend* backend; ///< nullptr for the virtual port
+        std::string name;         ///< the backend's full name
     };
     struct OpenDevice {
         std::unique_ptr<MidiOutDevice> device;
@@ -93,6 +98,8 @@ private:
     MMRESULT OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow);
     void ListPortsOnce();
     std::uint32_t AudioServerSampleRate() const;
+    /// The virtual port of every backend that has one, as one device.
+    MMRESULT OpenVirtualPorts(std::unique_ptr<MidiOutDevice>& device);
     OpenDevice* Find(HMIDIOUT handle);
     /// Sends one message to the device and notes the notes it starts or ends.
     MMRESULT SendAndTrack(OpenDevice& device, std::span<const std::uint8_t> message);

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* LogSource = "RtMidi";
 constexpr const char* ClientName = "Aerolyre";
 constexpr const char* PortName = "MIDI out";
+constexpr const char* VirtualPortName = "virtual out";
 constexpr const char* SequencerDevice = "/dev/snd/seq";
 // How often a send checks that the port still exists (ALSA drops the subscription of a
 // vanished port silently).
@@ -141,8 +142,21 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    /// Aerolyre's own port, which others subscribe to.
+    MMRESULT OpenVirtual() {
+        FVirtual = true;
+        FFailed = false;
+        try {
+            FOut->openVirtualPort(VirtualPortName);
+        } catch (const std::exception& error) {
+            PlatformLog::Write(LogSource, error.what());
+            return MIDIERR_NODEVICE;
+        }
+        return FFailed ? MIDIERR_NODEVICE : MMSYSERR_NOERROR;
+    }
+
     MMRESULT Send(std::span<const std::uint8_t> message) override {
-        if (FGone || PortVanished()) {
+        if (FGone || (!FVirtual && PortVanished())) {
             return MIDIERR_NODEVICE;
         }
         FFailed = false;
@@ -180,6 +194,7 @@ private:
     std::string FPort;
     bool FFailed = false;
     bool FGone = false;
+    bool FVirtual = false;
     std::chrono::steady_clock::time_point FLastCheck;
 };
 
@@ -210,6 +225,19 @@ MMRESULT AlsaMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDev
     }
     auto output = std::make_unique<AlsaOutput>(std::move(out), port);
     const MMRESULT result = output->Open();
+    if (result == MMSYSERR_NOERROR) {
+        device = std::move(output);
+    }
+    return result;
+}
+
+MMRESULT AlsaMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
+    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    if (!out) {
+        return MIDIERR_NODEVICE; // no sequencer: nothing to say, the JACK port may serve
+    }
+    auto output = std::make_unique<AlsaOutput>(std::move(out), std::string());
+    const MMRESULT result = output->OpenVirtual();
     if (result == MMSYSERR_NOERROR) {
         device = std::move(output);
     }

@@ -15,6 +15,8 @@ public:
     std::vector<std::string> List() override;
     /// MIDIERR_NODEVICE when the port is gone or the sequencer cannot be opened.
     MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) override;
+    /// The readable, subscribable sequencer port "Aerolyre:virtual out".
+    MMRESULT OpenVirtual(std::unique_ptr<MidiOutDevice>& device) override;
 };
 
 } // namespace aerolyre
