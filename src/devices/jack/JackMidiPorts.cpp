@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* LogSource = "JACK";
 constexpr const char* PortName = "midi_out";
+constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
 // Room in a JACK MIDI buffer that one event's bookkeeping takes, with a margin.
 constexpr std::size_t EventOverhead = 64;
@@ -50,7 +51,8 @@ jack_client_t* ProbeClient() {
 
 class JackOutput final : public MidiOutDevice {
 public:
-    explicit JackOutput(std::string peer) : FPeer(std::move(peer)) {}
+    /// An empty peer makes Aerolyre's own port, which others connect to.
+    explicit JackOutput(std::string peer) : FPeer(std::move(peer)), FVirtual(FPeer.empty()) {}
 
     ~JackOutput() override {
         if (FClient != nullptr) {
@@ -71,9 +73,12 @@ public:
     JackOutput& operator=(const JackOutput&) = delete;
 
     MMRESULT Open() {
-        FClient = OpenClient();
+        // Without a server the virtual port is simply not offered; the ALSA one may serve.
+        FClient = FVirtual ? ProbeClient() : OpenClient();
         if (FClient == nullptr) {
-            PlatformLog::Write(LogSource, "no JACK server runs");
+            if (!FVirtual) {
+                PlatformLog::Write(LogSource, "no JACK server runs");
+            }
             return MIDIERR_NODEVICE;
         }
         FRing = jack_ringbuffer_create(RingBytes);
@@ -81,7 +86,8 @@ public:
             PlatformLog::Write(LogSource, "cannot create the message ring");
             return MMSYSERR_NOMEM;
         }
-        FPort = jack_port_register(FClient, PortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        FPort = jack_port_register(FClient, FVirtual ? VirtualPortName : PortName,
+                                   JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         if (FPort == nullptr) {
             PlatformLog::Write(LogSource, "cannot register the MIDI output port");
             return MMSYSERR_ERROR;
@@ -101,6 +107,9 @@ public:
             return MMSYSERR_ERROR;
         }
         FActive = true;
+        if (FVirtual) {
+            return MMSYSERR_NOERROR; // others connect to it, or nobody does yet
+        }
         const int result = jack_connect(FClient, jack_port_name(FPort), FPeer.c_str());
         if (result != 0 && result != EEXIST) {
             PlatformLog::Write(LogSource, "cannot connect to " + FPeer);
@@ -127,7 +136,7 @@ public:
         if (message.empty() || message.size() > FMaxMessage) {
             return MMSYSERR_INVALPARAM;
         }
-        if (jack_port_connected_to(FPort, FPeer.c_str()) == 0) {
+        if (!FVirtual && jack_port_connected_to(FPort, FPeer.c_str()) == 0) {
             ReportGone("the JACK port " + FPeer + " has gone");
             return MIDIERR_NODEVICE;
         }
@@ -204,6 +213,7 @@ private:
     }
 
     std::string FPeer;
+    bool FVirtual = false;
     jack_client_t* FClient = nullptr;
     jack_port_t* FPort = nullptr;
     jack_ringbuffer_t* FRing = nullptr;
@@ -255,6 +265,10 @@ MMRESULT JackMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDev
         device = std::move(output);
     }
     return result;
+}
+
+MMRESULT JackMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
+    return Open(std::string(), device);
 }
 
 std::uint32_t JackMidiPorts::AudioServerSampleRate() {

@@ -1,5 +1,6 @@
 // JACK MIDI input ports of a running JACK server as output devices. Each open device is a
-// JACK client named "Aerolyre" with one MIDI output port connected to the chosen port.
+// JACK client named "Aerolyre" with one MIDI output port connected to the chosen port, or,
+// for the virtual port, with the port "virtual_out" that others connect to.
 // libjack is used directly: messages pass through a lock-free ring to the client's process
 // callback, a full ring or a stopped server is reported at once, and nothing waits on the
 // server for more than a moment.
@@ -21,6 +22,9 @@ public:
     std::vector<std::string> List() override;
     /// MIDIERR_NODEVICE when no server runs or the port is gone.
     MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) override;
+    /// Aerolyre's own port "Aerolyre:virtual_out", connected to nothing; MIDIERR_NODEVICE
+    /// when no server runs.
+    MMRESULT OpenVirtual(std::unique_ptr<MidiOutDevice>& device) override;
     /// The running server's sample rate, 0 when no server runs.
     std::uint32_t AudioServerSampleRate() override;
 };

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The virtual port end to end. Under a private X server (Xvfb) and a private JACK server
+# (dummy driver) the real program starts with --port "Virtual Port": its JACK port
+# Aerolyre:virtual_out must appear connected to nothing. jack_connect then connects the
+# jack_midi_dump peer to it, as a patchbay or a DAW would, and a note played with the X pointer
+# must reach the peer. A settings change (the Voice box) must reach it too and keep the
+# connection, and the shutdown must send the reset through it.
+# The ALSA sequencer port "Aerolyre:virtual out" is checked where the machine has a sequencer.
+# Usage: virtual_port.sh PROGRAM
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/lib.sh"
+
+[[ $# -eq 1 ]] || fail "usage: $0 PROGRAM"
+program="$1"
+[[ -x "$program" ]] || fail "no program at $program"
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
+    jack_connect:jackd2 stdbuf:coreutils
+
+virtual_port="Aerolyre:virtual_out"
+start_xvfb "$work" 1280x800x24 || fail "no X server"
+start_jack_server
+start_dump
+
+start_program "$program" --port "Virtual Port" || fail "the program did not start"
+wait_for 10 bash -c "jack_lsp | grep -qx '$virtual_port'" ||
+    fail "no JACK port $virtual_port: $(jack_lsp) $(cat "$work/program.log")"
+# Connected to nothing: the settings went out to no one.
+[[ -z "$(jack_lsp -c "$virtual_port" | tail -n +2)" ]] ||
+    fail "$virtual_port was connected by itself: $(jack_lsp -c "$virtual_port")"
+[[ -z "$(messages_after 0)" ]] || fail "the dump got messages unconnected: $(messages_after 0)"
+
+jack_connect "$virtual_port" "$dump_port" || fail "jack_connect failed"
+connected() { jack_lsp -c "$virtual_port" | grep -qx "[[:space:]]*$dump_port"; }
+wait_for 10 connected || fail "the connection did not come up"
+
+# A note on the board (client 2,34, 992x398): press, two moves, release.
+board_top=34
+start="$(dump_lines)"
+expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
+xdotool mousemove --window "$window" 300 $((board_top + 100)) mousedown 1
+count=1
+for x in 400 500; do
+    wait_for 10 expressions_arrived "$count" ||
+        fail "the board did not answer before x $x: $(messages_after "$start" | tr '\n' ',')"
+    count=$((count + 1))
+    xdotool mousemove --window "$window" "$x" $((board_top + 120))
+done
+wait_for 10 expressions_arrived "$count" || fail "no answer at x 500"
+xdotool mouseup 1
+wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 80 48 00'" ||
+    fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
+played="$(messages_after "$start" | tr '\n' ',')"
+pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"
+[[ $played =~ ^${pair}90\ 48\ 7F,(${pair}){2,}80\ 48\ 00,$ ]] ||
+    fail "the note through the virtual port is not as played: $played"
+
+# A settings change: voice 81 in the Voice box (131,7 41x21). It goes out through the port
+# and keeps the connection.
+start="$(dump_lines)"
+xdotool mousemove --window "$window" 145 17 click 1
+sleep 0.3
+xdotool key Up
+changed="B0 7B 00,C0 50,B0 65 00,B0 64 00,B0 06 12,E0 00 40,"
+wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]" ||
+    fail "the settings change did not arrive: $(messages_after "$start" | tr '\n' ',')"
+actual="$(messages_after "$start" | tr '\n' ',')"
+[[ $actual == "$changed" ]] || fail "the settings change sent $actual, not $changed"
+connected || fail "the settings change dropped the connection: $(jack_lsp -c "$virtual_port")"
+
+start="$(dump_lines)"
+kill -TERM "$program_pid"
+wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
+sleep 0.5
+actual="$(messages_after "$start" | tr '\n' ',')"
+[[ $actual == "$reset_sequence" ]] || fail "the shutdown sent $actual, not the reset"
+jack_lsp | grep -q '^Aerolyre:' && fail "the client Aerolyre stayed on the server: $(jack_lsp)"
+echo "JACK: $virtual_port connected by jack_connect carried the note, a settings change and" \
+    "the reset: $played"
+
+# The ALSA sequencer port: only where the machine has a sequencer.
+if [[ ! -e /dev/snd/seq ]]; then
+    echo "SKIP ALSA: this machine has no ALSA sequencer (/dev/snd/seq), so the port" \
+        "'Aerolyre:virtual out' cannot be checked here"
+    exit 0
+fi
+command -v aseqdump >/dev/null || fail "'aseqdump' is not installed (Debian package alsa-utils)"
+end_process "$dump_pid" INT
+dump_pid=""
+end_process "$jackd_pid" TERM
+jackd_pid=""
+start_program "$program" --port "Virtual Port" || fail "the program did not start (ALSA)"
+wait_for 10 bash -c "aconnect -o | grep -q \"'virtual out'\"" ||
+    fail "no ALSA port 'Aerolyre:virtual out': $(aconnect -o)"
+stdbuf -oL aseqdump -p "Aerolyre:virtual out" >"$work/aseq.txt" 2>&1 &
+aseq_pid=$!
+sleep 1
+xdotool mousemove --window "$window" 300 $((board_top + 100)) mousedown 1
+sleep 0.3
+xdotool mouseup 1
+wait_for 10 grep -q "Note off" "$work/aseq.txt" || {
+    kill "$aseq_pid" 2>/dev/null
+    fail "aseqdump saw no note: $(cat "$work/aseq.txt")"
+}
+kill "$aseq_pid" 2>/dev/null || true
+grep -q "Note on" "$work/aseq.txt" || fail "aseqdump saw no note-on: $(cat "$work/aseq.txt")"
+echo "ALSA: 'Aerolyre:virtual out' carried the note"
