@@ -32,20 +32,6 @@ int Edge(int k) {
     return static_cast<int>(std::int64_t{k} * 992 / 36);
 }
 
-QAction* FindAction(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(action->menu(), text)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
 // Fingers on the board through Qt's test touch device: every event lists each point held,
 // and the fingers still down are lifted at the end, so that the device starts the next test
 // with none.

@@ -27,20 +27,6 @@ bool Holds(const std::string& bytes, std::initializer_list<unsigned char> run) {
     return bytes.find(std::string(run.begin(), run.end())) != std::string::npos;
 }
 
-QAction* FindAction(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(action->menu(), text)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
 class TakeRecorderTest : public FormFixture {
 protected:
     void ConfigureService() override { Take = std::make_unique<TakeRecorder>(Service); }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,6 +24,21 @@
 #include <vector>
 
 namespace aerolyre {
+
+/// The menu's action with the text, searched through its submenus; nullptr when none.
+inline QAction* FindAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindAction(action->menu(), text)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
 
 class FormFixture : public ::testing::Test {
 protected:
