@@ -6,6 +6,8 @@
 start_xvfb() {
     local dir="$1" screen="$2"
     shift 2
+    # Made before the server starts, so the loop below never reads a missing file.
+    : >"$dir/display"
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!

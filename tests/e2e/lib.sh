@@ -36,8 +36,6 @@ e2e_setup() {
         fail "cannot create a scratch directory"
     xvfb_pid="" jackd_pid="" dump_pid="" program_pid="" window=""
     trap e2e_cleanup EXIT
-    # Xvfb creates start_xvfb's display file only once it runs; made here, it is never missing.
-    : >"$work/display"
     # The program runs with no PulseAudio server and no ALSA device: its default port, the
     # built-in synth, plays through the JACK server or finds no output; either way nothing
     # reaches the dump unless its port is chosen.
