@@ -44,7 +44,8 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-// Device pixels, never scaled.
+// Logical pixels, as is all of the window's layout: Qt scales them by the desktop's scale
+// (the screen's device pixel ratio), so that at 96 dpi they are device pixels.
 constexpr int MinOuterWidth = 400;
 constexpr int MinOuterHeight = 300;
 constexpr int BoardLeft = 2;
@@ -340,6 +341,8 @@ void TFormMain::BindHandlers() {
     ImgBoard->OnTouchDown = [this](int id, int x, int y) { ImgBoardTouchDown(ImgBoard, id, x, y); };
     ImgBoard->OnTouchMove = [this](int id, int x, int y) { ImgBoardTouchMove(ImgBoard, id, x, y); };
     ImgBoard->OnTouchUp = [this](int id, int x, int y) { ImgBoardTouchUp(ImgBoard, id, x, y); };
+    // On a screen of another scale the board is drawn afresh, sharp, as after a resize.
+    ImgBoard->OnPixelRatioChange = [this] { FormResize(this); };
 }
 
 void TFormMain::UnbindHandlers() {
@@ -359,6 +362,7 @@ void TFormMain::UnbindHandlers() {
     ImgBoard->OnTouchDown = nullptr;
     ImgBoard->OnTouchMove = nullptr;
     ImgBoard->OnTouchUp = nullptr;
+    ImgBoard->OnPixelRatioChange = nullptr;
     disconnect(CmbMidiDevice, nullptr, this, nullptr);
     disconnect(BtnClear, nullptr, this, nullptr);
     disconnect(BtnBitmap, nullptr, this, nullptr);

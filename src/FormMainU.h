@@ -91,6 +91,8 @@ public:
     void SpnNoteChange(QObject* Sender);
     void SpnRangeChange(QObject* Sender);
     void BtnClearClick(QObject* Sender);
+    /// Save Image: the board as Aerolyre_yyyymmdd_hhmmss.bmp in the screen's device pixels
+    /// (twice the board's width and height on a desktop scaled 2x), then a confirmation.
     void BtnBitmapClick(QObject* Sender);
     /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
     void BtnOptionsChange(QObject* Sender);

@@ -9,7 +9,8 @@ namespace aerolyre {
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    /// Coordinates are device pixels: Qt's high-DPI scaling is turned off.
+    /// Coordinates are logical pixels: Qt scales the windows by the desktop's scale (Xft.dpi,
+    /// QT_SCALE_FACTOR and the like); at 96 dpi a logical pixel is a device pixel.
     TApplication(int& argc, char** argv);
 
     /// Delivers the event; an exception that escapes its handler is shown, not passed on.

@@ -10,14 +10,29 @@ namespace aerolyre {
 Canvas::Canvas(QImage& image, std::function<void(const QRect&)> changed)
     : FImage(image), FChanged(std::move(changed)) {}
 
+namespace {
+
+// A logical coordinate or length as device pixels at the bitmap's ratio; exact at ratio 1.
+int ToDevice(int logical, qreal ratio) {
+    return ratio == 1.0 ? logical : static_cast<int>(std::lround(logical * ratio));
+}
+
+} // namespace
+
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+    const qreal ratio = FImage.devicePixelRatio();
+    x1 = ToDevice(x1, ratio);
+    y1 = ToDevice(y1, ratio);
+    x2 = ToDevice(x2, ratio);
+    y2 = ToDevice(y2, ratio);
     const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                             QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
     const QRect touched = box.intersected(FImage.rect());
     if (touched.isEmpty()) {
         return;
     }
-    const int ring = Pen.Style == Qt::NoPen ? 0 : std::max(1, Pen.Width);
+    const int ring =
+        Pen.Style == Qt::NoPen ? 0 : std::max(1, ToDevice(std::max(1, Pen.Width), ratio));
     const QRect inside = box.adjusted(ring, ring, -ring, -ring);
     const QRgb pen = ToQRgb(Pen.Color);
     const QRgb brush = ToQRgb(Brush.Color);
@@ -70,6 +85,11 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const qreal ratio = FImage.devicePixelRatio();
+    x1 = ToDevice(x1, ratio);
+    y1 = ToDevice(y1, ratio);
+    x2 = ToDevice(x2, ratio);
+    y2 = ToDevice(y2, ratio);
     if (x1 > x2) {
         std::swap(x1, x2);
     }
@@ -84,7 +104,8 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     const double cy = (y1 + y2 - 1) / 2.0;
     const double rx = (x2 - x1 - 1) / 2.0;
     const double ry = (y2 - y1 - 1) / 2.0;
-    const double half = Pen.Style == Qt::NoPen ? 0.0 : std::max(1, Pen.Width) / 2.0;
+    const double half =
+        Pen.Style == Qt::NoPen ? 0.0 : std::max(1, ToDevice(std::max(1, Pen.Width), ratio)) / 2.0;
     const double outerX = rx + half;
     const double outerY = ry + half;
     const double innerX = rx - half;

@@ -17,13 +17,41 @@
 namespace aerolyre {
 
 ImageBoard::ImageBoard(QWidget* parent)
-    : QWidget(parent), FCanvas(FBitmap, [this](const QRect& touched) { FUpdates.Add(touched); }) {
+    : QWidget(parent),
+      FCanvas(FBitmap, [this](const QRect& touched) { FUpdates.Add(LogicalCover(touched)); }) {
     // Moves without a button reach the handler too, as the handler decides what they mean.
     setMouseTracking(true);
+    // The screen the window will open on; once it is shown, its own.
+    FRatio = devicePixelRatioF();
 }
 
+namespace {
+
+// The device pixels of a logical size at a ratio, at least one each way.
+QSize DeviceSize(QSize logical, qreal ratio) {
+    return QSize(std::max(1, static_cast<int>(std::lround(logical.width() * ratio))),
+                 std::max(1, static_cast<int>(std::lround(logical.height() * ratio))));
+}
+
+[[noreturn]] void NoMemory(QSize device) {
+    throw std::runtime_error("Not enough memory for a bitmap of " + std::to_string(device.width()) +
+                             " x " + std::to_string(device.height()) + " pixels");
+}
+
+} // namespace
+
 QSize ImageBoard::BitmapSize() const {
-    return FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FBitmap.size();
+    return FBitmap.isNull() ? size().expandedTo(QSize(1, 1)) : FSize;
+}
+
+QRect ImageBoard::LogicalCover(const QRect& device) const {
+    if (FRatio == 1.0) {
+        return device;
+    }
+    const auto floored = [this](int v) { return static_cast<int>(std::floor(v / FRatio)); };
+    const auto ceiled = [this](int v) { return static_cast<int>(std::ceil(v / FRatio)); };
+    return QRect(QPoint(floored(device.left()), floored(device.top())),
+                 QPoint(ceiled(device.right() + 1) - 1, ceiled(device.bottom() + 1) - 1));
 }
 
 void ImageBoard::EnsureBitmap() {
@@ -56,20 +84,20 @@ void ImageBoard::Resize(QSize size) {
         throw std::invalid_argument("Invalid bitmap size " + std::to_string(size.width()) + " x " +
                                     std::to_string(size.height()));
     }
-    if (FBitmap.size() == size) {
+    const QSize device = DeviceSize(size, FRatio);
+    if (!FBitmap.isNull() && FSize == size && FBitmap.size() == device) {
         return;
     }
-    QImage resized(size, QImage::Format_RGB32);
+    QImage resized(device, QImage::Format_RGB32);
     if (resized.isNull()) {
-        throw std::runtime_error("Not enough memory for a bitmap of " +
-                                 std::to_string(size.width()) + " x " +
-                                 std::to_string(size.height()) + " pixels");
+        NoMemory(device);
     }
+    resized.setDevicePixelRatio(FRatio);
     // Row by row rather than through a painter: this runs on every step of a window resize.
-    const int keepWidth = std::min(FBitmap.width(), size.width());
-    const int keepHeight = std::min(FBitmap.height(), size.height());
+    const int keepWidth = std::min(FBitmap.width(), device.width());
+    const int keepHeight = std::min(FBitmap.height(), device.height());
     constexpr QRgb White = 0xFFFFFFFF;
-    for (int y = 0; y < size.height(); ++y) {
+    for (int y = 0; y < device.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(resized.scanLine(y));
         int kept = 0;
         if (y < keepHeight) {
@@ -77,10 +105,52 @@ void ImageBoard::Resize(QSize size) {
             std::copy(old, old + keepWidth, row);
             kept = keepWidth;
         }
-        std::fill(row + kept, row + size.width(), White);
+        std::fill(row + kept, row + device.width(), White);
     }
     FBitmap = std::move(resized);
+    FSize = size;
     update();
+}
+
+void ImageBoard::SetPixelRatio(qreal ratio) {
+    if (!(ratio > 0.0)) {
+        throw std::invalid_argument("Invalid pixel ratio " + std::to_string(ratio));
+    }
+    if (ratio == FRatio) {
+        return;
+    }
+    FRatio = ratio;
+    if (FBitmap.isNull()) {
+        return;
+    }
+    const QSize device = DeviceSize(FSize, ratio);
+    QImage scaled(device, QImage::Format_RGB32);
+    if (scaled.isNull()) {
+        NoMemory(device);
+    }
+    scaled.setDevicePixelRatio(ratio);
+    // Until the owner draws it afresh, the old picture stands in at the new ratio.
+    {
+        QPainter painter(&scaled);
+        if (!painter.isActive()) {
+            throw std::runtime_error("Cannot paint on a bitmap of " +
+                                     std::to_string(device.width()) + " x " +
+                                     std::to_string(device.height()) + " pixels");
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(FSize)), FBitmap);
+    }
+    FBitmap = std::move(scaled);
+    update();
+    if (OnPixelRatioChange) {
+        RunHandler([this] { OnPixelRatioChange(); });
+    }
+}
+
+void ImageBoard::FollowWindowRatio() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != FRatio) {
+        SetPixelRatio(ratio);
+    }
 }
 
 void ImageBoard::DrawOnBitmap(const std::function<void(QImage&)>& draw) {
@@ -94,12 +164,16 @@ void ImageBoard::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    const QRect area = event->rect().intersected(FBitmap.rect());
-    painter.drawImage(area.topLeft(), FBitmap, area);
+    const QRect area = event->rect().intersected(QRect(QPoint(0, 0), FSize));
+    // The bitmap's device pixels that lie under the logical area: one to one on the screen.
+    const QRectF source(area.x() * FRatio, area.y() * FRatio, area.width() * FRatio,
+                        area.height() * FRatio);
+    painter.drawImage(QRectF(area), FBitmap, source);
 }
 
-// The pixel that holds a position: a fractional position (under a scale factor, or from a
-// pen) belongs to the pixel it lies in, not to the nearest pixel corner.
+// The logical pixel that holds a position: a fractional position (on a scaled desktop, where
+// a device pixel is a fraction of a logical one, or from a pen) belongs to the pixel it lies
+// in, not to the nearest pixel corner. Qt gives the position in logical pixels.
 QPoint ImageBoard::PixelAt(QPointF position) {
     return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
 }
@@ -139,20 +213,22 @@ void ImageBoard::Release(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
 }
 
 void ImageBoard::mousePressEvent(QMouseEvent* event) {
-    Press(event->button(), event->buttons(), event->modifiers(), event->position());
+    Press(event->button(), event->buttons(), event->modifiers(),
+          FWindowPosition.Exact(*this, *event));
 }
 
 // The second press of a double click arrives as a double click: it is a press all the same.
 void ImageBoard::mouseDoubleClickEvent(QMouseEvent* event) {
-    Press(event->button(), event->buttons(), event->modifiers(), event->position());
+    Press(event->button(), event->buttons(), event->modifiers(),
+          FWindowPosition.Exact(*this, *event));
 }
 
 void ImageBoard::mouseMoveEvent(QMouseEvent* event) {
-    Move(event->buttons(), event->modifiers(), event->position());
+    Move(event->buttons(), event->modifiers(), FWindowPosition.Exact(*this, *event));
 }
 
 void ImageBoard::mouseReleaseEvent(QMouseEvent* event) {
-    Release(event->button(), event->modifiers(), event->position());
+    Release(event->button(), event->modifiers(), FWindowPosition.Exact(*this, *event));
 }
 
 // A pen plays as the mouse does, and its pressure is known while its handlers run. Taking
@@ -178,6 +254,12 @@ void ImageBoard::tabletEvent(QTabletEvent* event) {
 
 bool ImageBoard::event(QEvent* event) {
     switch (event->type()) {
+    // The window opened on, or moved to, a screen whose scale may differ.
+    case QEvent::Show:
+    case QEvent::ScreenChangeInternal:
+        FWindowPosition.Watch(window()->windowHandle());
+        RunHandler([this] { FollowWindowRatio(); });
+        break;
     // The release of a held button will not reach the board after these.
     case QEvent::WindowBlocked:
     case QEvent::WindowDeactivate:

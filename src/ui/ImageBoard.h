@@ -1,12 +1,15 @@
-// An image control: shows its bitmap unscaled from the top-left corner and reports the
-// mouse, and a tablet's pen in the same way. Every button captures the mouse; losing it before the
-// release counts as a release, and so does a release that Qt hands to no widget of the board.
-// With Qt::WA_AcceptTouchEvents set, each touch point is reported on its own, and Qt makes no
-// mouse events of the touches.
+// An image control: shows its bitmap from the top-left corner and reports the mouse, and a tablet's
+// pen in the same way. Every button captures the mouse; losing it before the release counts as a
+// release, and so does a release that Qt hands to no widget of the board. With
+// Qt::WA_AcceptTouchEvents set, each touch point is reported on its own, and Qt makes no mouse
+// events of the touches. Sizes and positions are the window's logical pixels. The bitmap holds the
+// window's device pixels (its devicePixelRatio is the window's), so that lines drawn on it stay
+// sharp on a scaled desktop; at a ratio of 1 the two are the same.
 #pragma once
 
 #include "ui/Canvas.h"
 #include "ui/FrameUpdates.h"
+#include "ui/WindowMousePosition.h"
 
 #include <QImage>
 #include <QWidget>
@@ -29,19 +32,29 @@ public:
 
     explicit ImageBoard(QWidget* parent = nullptr);
 
-    /// The bitmap; created white at the control's size when there is none yet.
+    /// The bitmap, in device pixels; created white at the control's size when there is none
+    /// yet. Its deviceIndependentSize() is the size set in logical pixels.
     const QImage& Bitmap();
-    /// Resizes the bitmap, keeping its pixels from the top-left; new pixels are white.
+    /// Resizes the bitmap to a width or height in logical pixels (at least 1, else
+    /// std::invalid_argument), keeping its pixels from the top-left; new pixels are white.
     void SetBitmapWidth(int width);
     void SetBitmapHeight(int height);
-    /// The bitmap's canvas; what it draws is shown at the next repaint of the screen.
+    /// The bitmap's canvas, in logical pixels; what it draws is shown at the next repaint.
     Canvas& GetCanvas();
     /// Lets draw change the bitmap's pixels; the whole board is shown anew afterwards.
     void DrawOnBitmap(const std::function<void(QImage&)>& draw);
+    /// Device pixels per logical pixel of the bitmap (the window's when it was made).
+    qreal PixelRatio() const { return FRatio; }
+    /// Re-creates the bitmap at ratio (above 0, else std::invalid_argument) with the same
+    /// logical size, its picture scaled, then runs OnPixelRatioChange. Called by the board
+    /// itself when its window moves to a screen of another scale.
+    void SetPixelRatio(qreal ratio);
 
     /// While a handler runs for a pen: the pen's pressure, 0-1; none for the mouse.
     std::optional<double> PenPressure() const { return FPenPressure; }
 
+    /// The bitmap was re-created at a new pixel ratio: its owner draws it afresh.
+    std::function<void()> OnPixelRatioChange;
     MouseButtonEvent OnMouseDown;
     MouseMoveEvent OnMouseMove;
     MouseButtonEvent OnMouseUp;
@@ -63,10 +76,15 @@ protected:
     void tabletEvent(QTabletEvent* event) override;
 
 private:
-    /// The bitmap's size, or the control's (at least 1 x 1) while there is none.
+    /// The bitmap's logical size, or the control's (at least 1 x 1) while there is none.
     QSize BitmapSize() const;
     void EnsureBitmap();
     void Resize(QSize size);
+    /// Follows the window's ratio once it differs from the bitmap's.
+    void FollowWindowRatio();
+    /// The device pixels that cover a rectangle of the bitmap's device pixels, as logical
+    /// pixels, rounded outwards.
+    QRect LogicalCover(const QRect& device) const;
     static QPoint PixelAt(QPointF position);
     void Press(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                QPointF position);
@@ -84,7 +102,12 @@ private:
     bool FCheckPending = false;
 
     QImage FBitmap;
+    /// The bitmap's size in logical pixels, exact also where the ratio is fractional.
+    QSize FSize;
+    qreal FRatio = 1.0;
     FrameUpdates FUpdates{*this};
+    /// The mouse's fractional position, which Qt rounds on its way to the board.
+    WindowMousePosition FWindowPosition;
     Canvas FCanvas;
     Qt::MouseButtons FHeld;
     QPoint FLastPos;

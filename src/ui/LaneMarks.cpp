@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace aerolyre {
 
@@ -29,12 +30,21 @@ std::vector<int> LineColumns(const std::vector<int>& edges, std::size_t i) {
     return {edges[i] - 1, edges[i]};
 }
 
+// A logical coordinate as device pixels at the bitmap's ratio; exact at ratio 1.
+int ToDevice(int logical, qreal ratio) {
+    return ratio == 1.0 ? logical : static_cast<int>(std::lround(logical * ratio));
+}
+
+// Logical column x from row top to row bottom - 1: the device pixels that cover them.
 void PaintColumn(QImage& bitmap, int x, int top, int bottom, QRgb colour) {
-    if (x < 0 || x >= bitmap.width()) {
-        return;
-    }
-    for (int y = std::max(top, 0); y < std::min(bottom, bitmap.height()); ++y) {
-        bitmap.setPixel(x, y, colour);
+    const qreal ratio = bitmap.devicePixelRatio();
+    const int left = std::max(ToDevice(x, ratio), 0);
+    const int right = std::min(ToDevice(x + 1, ratio), bitmap.width());
+    const int last = std::min(ToDevice(bottom, ratio), bitmap.height());
+    for (int y = std::max(ToDevice(top, ratio), 0); y < last; ++y) {
+        for (int column = left; column < right; ++column) {
+            bitmap.setPixel(column, y, colour);
+        }
     }
 }
 
@@ -61,7 +71,9 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
     font.setPixelSize(LabelPixelSize);
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(LabelText));
-    painter.setClipRect(0, 0, bitmap.width(), std::min(LabelBandHeight, marks.height));
+    // The painter draws in logical pixels: it scales by the bitmap's ratio itself.
+    const int logicalWidth = static_cast<int>(std::ceil(bitmap.deviceIndependentSize().width()));
+    painter.setClipRect(0, 0, logicalWidth, std::min(LabelBandHeight, marks.height));
     for (std::size_t i = 0; i < marks.edges.size(); ++i) {
         const int pitch = marks.lowestNote + static_cast<int>(i);
         const bool isC = ((pitch % 12) + 12) % 12 == 0;

@@ -15,7 +15,7 @@ struct LaneMarks {
     int lowestNote = 0;
     /// Lane edges from the left end to the right end: lines 0 .. edges.size()-1.
     std::vector<int> edges;
-    /// The board's height in pixels.
+    /// The board's height in logical pixels.
     int height = 0;
     const Scale* scale = nullptr;
     bool labels = false;
@@ -25,8 +25,9 @@ struct LaneMarks {
 /// the faint lines of notes outside the scale.
 inline constexpr int LabelBandHeight = 22;
 
-/// Draws marks over the lanes in bitmap. Lines between lanes are two columns wide (the last
-/// of one lane, the first of the next); the end lines one. Nothing outside the bitmap is drawn.
+/// Draws marks over the lanes in bitmap; marks are in logical pixels, drawn at the bitmap's
+/// devicePixelRatio. Lines between lanes are two columns wide (the last of one lane, the first
+/// of the next); the end lines one. Nothing outside the bitmap is drawn.
 void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks);
 
 } // namespace aerolyre

@@ -126,8 +126,9 @@ messages_after() {
 
 # Starts the program $1 with the arguments after it, as program_env runs it. Sets program_pid
 # and window; says why on stderr and returns 1 when the window does not appear with its
-# 994x452 client area.
+# client area of $program_size device pixels (994x452, the size at 96 dpi, when unset).
 start_program() {
+    local size="${program_size:-994x452}"
     "${program_env[@]}" "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
     window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
@@ -136,8 +137,8 @@ start_program() {
         echo "the window did not appear: $(cat "$work/program.log")" >&2
         return 1
     fi
-    if ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: 994x452'"; then
-        echo "the window's client area is not 994x452:" \
+    if ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: $size\$'"; then
+        echo "the window's client area is not $size:" \
             "$(xdotool getwindowgeometry "$window")" >&2
         return 1
     fi
