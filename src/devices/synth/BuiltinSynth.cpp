@@ -225,11 +225,11 @@ struct BuiltinSynth::Impl {
         ok = SetSetting(*FLibrary, FSettings, "synth.device-id", DeviceId) && ok;
         // Pinning a 140 MB SoundFont in RAM fails under the usual memlock limit.
         ok = SetSetting(*FLibrary, FSettings, "synth.lock-memory", 0) && ok;
-        // Only the samples of the voices in use are held: FluidR3_GM's 140 MB of samples
-        // would otherwise all stay resident. A voice's samples load when a channel first
-        // selects it (tens of ms, on the rendering thread, right after the all-notes-off of
-        // the settings sequence).
-        ok = SetSetting(*FLibrary, FSettings, "synth.dynamic-sample-loading", 1) && ok;
+        // Every sample loads with the SoundFont, on the loading thread. Loading a voice's
+        // samples when a channel first selects it happens on the rendering thread and stalls
+        // it for up to tens of ms (an audible gap at a voice change); holding all of
+        // FluidR3_GM's samples costs more memory instead.
+        ok = SetSetting(*FLibrary, FSettings, "synth.dynamic-sample-loading", 0) && ok;
         // Only the rendering thread touches the synth once it is loaded.
         ok = SetSetting(*FLibrary, FSettings, "synth.threadsafe-api", 0) && ok;
         ok = SetSetting(*FLibrary, FSettings, "audio.period-size", PeriodFrames) && ok;
