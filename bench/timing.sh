@@ -160,6 +160,8 @@ awk -F'[.=]' -v both="${baseline:+1}" '
             row("  press to sound, median (ms)", fonts[f] ".sound_latency_median_ms")
             row("  press to sound, jitter p95 - p5 (ms)", fonts[f] ".sound_latency_jitter_ms")
             row("  onsets found / presses", fonts[f] ".onsets")
+            row("  note held, no change: longest cycle gap (ms)", fonts[f] ".quiet_gap_ms")
+            row("  note held, no change: xruns", fonts[f] ".quiet_xruns")
             row("  voice change, longest cycle gap (ms)", fonts[f] ".longest_gap_ms")
             row("  voice change, longest cycle gap (periods)", fonts[f] ".longest_gap_periods")
             row("  voice change, xruns", fonts[f] ".xruns")

@@ -388,6 +388,30 @@ void ConnectSynth() {
     }
 }
 
+// The longest time between two of this client's cycles, in frames, and the xruns, over
+// `steps` times 400 ms, with `action` at the start of each.
+struct CycleGaps {
+    std::int32_t longestGap = 0;
+    int xruns = 0;
+};
+
+template <typename Action> CycleGaps Watch(int steps, Action action) {
+    const std::size_t first = probe.cycleCount.load(std::memory_order_acquire);
+    const int xrunsBefore = probe.xruns.load();
+    for (int step = 0; step < steps; ++step) {
+        action();
+        SleepMs(400);
+    }
+    const std::size_t last = probe.cycleCount.load(std::memory_order_acquire);
+    CycleGaps window;
+    window.xruns = probe.xruns.load() - xrunsBefore;
+    for (std::size_t c = first + 1; c < last; ++c) {
+        window.longestGap =
+            std::max(window.longestGap, Since(probe.cycles[c].start, probe.cycles[c - 1].start));
+    }
+    return window;
+}
+
 // Presses on a silent board (the onset of sound), then voice changes with a note held (the
 // longest gap between this client's cycles: the synth's output feeds it, so a late synth
 // delays it; and the xruns the server reports).
@@ -430,23 +454,18 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
     pointer.Move(BoardLeft + BoardWidth / 2, y);
     pointer.Button(true);
     SleepMs(300);
-    const std::size_t first = probe.cycleCount.load(std::memory_order_acquire);
-    const int xrunsBefore = probe.xruns.load();
-    for (int change = 0; change < voiceChanges; ++change) {
-        pointer.Key(XK_Up);
-        SleepMs(500);
-    }
-    const std::size_t last = probe.cycleCount.load(std::memory_order_acquire);
-    const int xruns = probe.xruns.load() - xrunsBefore;
+    // The same time with the note held and no voice change first: what the machine's load
+    // alone gives.
+    const CycleGaps quiet = Watch(voiceChanges, [] {});
+    const CycleGaps changing = Watch(voiceChanges, [&pointer] { pointer.Key(XK_Up); });
     pointer.Button(false);
-    std::int32_t longest = 0;
-    for (std::size_t c = first + 1; c < last; ++c) {
-        longest = std::max(longest, Since(probe.cycles[c].start, probe.cycles[c - 1].start));
-    }
     std::printf("voice_changes=%d\n", voiceChanges);
-    std::printf("longest_gap_ms=%.2f\n", Ms(longest));
-    std::printf("longest_gap_periods=%.2f\n", static_cast<double>(longest) / probe.period);
-    std::printf("xruns=%d\n", xruns);
+    std::printf("quiet_gap_ms=%.2f\n", Ms(quiet.longestGap));
+    std::printf("quiet_xruns=%d\n", quiet.xruns);
+    std::printf("longest_gap_ms=%.2f\n", Ms(changing.longestGap));
+    std::printf("longest_gap_periods=%.2f\n",
+                static_cast<double>(changing.longestGap) / probe.period);
+    std::printf("xruns=%d\n", changing.xruns);
 }
 
 } // namespace
