@@ -7,13 +7,17 @@
 #  - on the built-in synth, through JACK: the latency from a press on a silent board to the
 #    onset of sound at the probe's audio input, and, with a note held, the longest gap
 #    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
-#    it) and the xruns while the voice is changed ten times; once with the default
-#    SoundFont (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm).
+#    it) and the xruns while the voice is changed ten times, and over as long a hold without
+#    changes before (what the machine's load alone gives); once with the default SoundFont
+#    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm).
+# Latencies are in JACK frames: from the frame at which the X server had done the probe's
+# move or press to the frame at which the message or the sound reached the probe.
 #
 # Usage: bench/timing.sh [BUILD_DIR]      (default: build-bench)
 # Environment: BASELINE=DIR (another build to measure too, printed as before/after),
 # PERIOD (frames per JACK period, default 256), PRESSES (default 30), VOICE_CHANGES (10),
-# REALTIME=0 (the JACK server without real-time scheduling; default: real-time when allowed).
+# REALTIME=0 (the JACK server without real-time scheduling; default: real-time when allowed),
+# SYNTH=0 (the JACK MIDI port only).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/xvfb.sh"
@@ -76,8 +80,8 @@ echo "# no devices" >"$scratch/asound.conf"
 program_env=(env PULSE_SERVER="unix:$scratch/no-pulse" ALSA_CONFIG_PATH="$scratch/asound.conf"
     QT_QPA_PLATFORM=xcb)
 
-# One run: measure LABEL PROGRAM PROBE_ARGS... -- PROGRAM_ARGS...; appends LABEL.name=value
-# lines to $scratch/figures.
+# One run: measure LABEL PROGRAM PROBE_ARGS... -- PROGRAM_ARGS...; writes LABEL.name=value
+# lines to $scratch/run.
 measure() {
     local label="$1" program="$2"
     shift 2
@@ -98,8 +102,9 @@ measure() {
     sleep 1
     position="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
     echo "go $position" >&"$probe_in"
+    : >"$scratch/run"
     while read -r line <&"$probe_out"; do
-        echo "$label.$line" >>"$scratch/figures"
+        echo "$label.$line" >>"$scratch/run"
     done
     if ! wait "$probe_pid"; then
         echo "timing: measuring $label failed: $(cat "$scratch/probe.err")" >&2
@@ -114,15 +119,32 @@ measure() {
     fi
 }
 
+# The port's figures are in frames of the server's clock, which xruns disturb (a stalled
+# server's frame counter falls behind the clock libjack extrapolates): a run with xruns is
+# measured again, up to three times, and the last one kept.
+measure_port() {
+    local label="$1" discarded=0
+    while :; do
+        measure "$@"
+        grep -qx "$label.port_xruns=0" "$scratch/run" || [[ $discarded -eq 2 ]] && break
+        discarded=$((discarded + 1))
+    done
+    cat "$scratch/run" >>"$scratch/figures"
+    echo "$label.discarded=$discarded" >>"$scratch/figures"
+}
+
 for dir in "${builds[@]}"; do
     which="after"
     [[ -n "$baseline" && "$dir" == "$baseline" ]] && which="before"
-    measure "$which.port" "$dir/src/aerolyre" port -- --port aerolyre-timing-probe
+    measure_port "$which.port" "$dir/src/aerolyre" port -- --port aerolyre-timing-probe
+    [[ "${SYNTH:-1}" == 0 ]] && continue
     measure "$which.timgm" "$dir/src/aerolyre" synth "$presses" "$voice_changes" -- \
         --soundfont "$default_font"
+    cat "$scratch/run" >>"$scratch/figures"
     if [[ -f "$fluid_font" ]]; then
         measure "$which.fluid" "$dir/src/aerolyre" synth "$presses" "$voice_changes" -- \
             --soundfont "$fluid_font"
+        cat "$scratch/run" >>"$scratch/figures"
     fi
 done
 
@@ -151,6 +173,8 @@ awk -F'[.=]' -v both="${baseline:+1}" '
         row("  the probe'"'"'s moves spaced 0.5-1.5 ms (%)", "port.move_spacing_pct")
         row("  bends matched to a move", "port.matched")
         row("  moves", "port.moves")
+        row("  xruns meanwhile", "port.port_xruns")
+        row("  runs measured again for xruns", "port.discarded")
         split("timgm fluid", fonts, " ")
         names["timgm"] = "TimGM6mb (default)"
         names["fluid"] = "FluidR3_GM"

@@ -3,11 +3,13 @@
 // strokes, the frame of each MIDI event arriving at its MIDI input, and the audio arriving at
 // its audio input from the built-in synth.
 //
-// Usage: aerolyre_timing_probe MODE
-//   MODE port:  plays on its own MIDI input "aerolyre-timing-probe:midi_in" (the program runs
-//               with --port aerolyre-timing-probe); pointer moves at 1 kHz, zigzag.
-//   MODE synth: listens to the built-in synth's JACK output ("Aerolyre Synth"): presses on a
-//               silent board (the onset of sound), then voice changes with a note held.
+// Usage: aerolyre_timing_probe port | synth [PRESSES [VOICE_CHANGES]]
+//   port:  plays on its own MIDI input "aerolyre-timing-probe:midi_in" (the program runs with
+//          --port aerolyre-timing-probe); pointer moves at 1 kHz, back and forth.
+//   synth: listens to the built-in synth's JACK output ("Aerolyre Synth"): PRESSES presses on
+//          a silent board (default 30; the onset of sound), then a note held for as long
+//          without and then with VOICE_CHANGES voice changes (default 10; the Up key in the
+//          voice box), 400 ms apart.
 // Once its ports exist it prints "ready" and reads one line from stdin: "go X Y", the root
 // position of the program window's client area. It prints its figures as "name=value" lines
 // and exits 0; with a reason on stderr and status 1 when something did not work.
@@ -269,6 +271,7 @@ void RunPort(Pointer& pointer) {
 
     // The fast pass.
     const std::size_t first = EventsNow();
+    const int xrunsBefore = probe.xruns.load();
     std::vector<int> movedTo;
     std::vector<std::uint32_t> movedAt;
     Pacer pacer(1000000);
@@ -281,6 +284,7 @@ void RunPort(Pointer& pointer) {
         }
     }
     SleepMs(200);
+    const int xruns = probe.xruns.load() - xrunsBefore;
     pointer.Button(false);
     SleepMs(100);
     const std::size_t last = EventsNow();
@@ -323,6 +327,7 @@ void RunPort(Pointer& pointer) {
     PrintLatencies("port_latency", latencies);
     std::printf("bend_spacing_pct=%.1f\n", spacedLikeAMove(bendFrames));
     std::printf("move_spacing_pct=%.1f\n", spacedLikeAMove(movedAt));
+    std::printf("port_xruns=%d\n", xruns);
 }
 
 // The first frame at or after `from` whose sample is loud, or none.
