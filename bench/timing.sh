@@ -98,7 +98,7 @@ measure() {
     "${program_env[@]}" "$program" "$@" >"$scratch/program.log" 2>&1 &
     program_pid=$!
     window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Aerolyre$' | head -n 1)" || true
-    [[ -n "$window" ]] || { echo "timing: no window: $(cat "$scratch/program.log")" >&2; exit 1; }
+    [[ -n "$window" ]] || { echo "timing: no window from $program ($label): $(cat "$scratch/program.log")" >&2; exit 1; }
     sleep 1
     position="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
     echo "go $position" >&"$probe_in"
