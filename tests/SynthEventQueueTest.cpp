@@ -68,6 +68,34 @@ TEST(SynthEventQueue, ValuesMergeOnlyWhileTheEarlierOneWaits) {
     EXPECT_EQ(Drain(queue), (std::vector<Bytes>{{0xE0, 0x02, 0x40}}));
 }
 
+// With a merge window (a sub-block, while the synth plays in time), values sent further apart
+// each keep their own place and time, until the oldest waiting message is older than the
+// stall limit: then rendering has fallen behind and values merge again.
+TEST(SynthEventQueue, ValuesSentFurtherApartThanTheWindowKeepTheirTimes) {
+    constexpr std::int64_t Window = 1'000'000;
+    constexpr std::int64_t Stall = 10'000'000;
+    SynthEventQueue queue;
+    queue.SetMergeWindow(Window, Stall);
+    EXPECT_EQ(queue.Push(Bytes{0x90, 0x48, 0x7F}, 0), Result::Queued);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x00, 0x40}, 100), Result::Queued);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x01, 0x40}, Window + 99), Result::Merged);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x02, 0x40}, Window + 100), Result::Queued);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x03, 0x40}, 3 * Window), Result::Queued);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x04, 0x40}, Stall - 1), Result::Queued);
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x05, 0x40}, Stall), Result::Merged); // the note-on is stale
+    EXPECT_EQ(queue.Push(Bytes{0xE0, 0x06, 0x40}, 100 * Stall), Result::Merged);
+
+    std::vector<SynthEventQueue::Event> events;
+    queue.Pop(events, 100);
+    ASSERT_EQ(events.size(), 5u);
+    const std::int64_t times[] = {0, 100, Window + 100, 3 * Window, Stall - 1};
+    const int values[] = {0x7F, 0x01, 0x02, 0x03, 0x06};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].timeNs, times[i]) << i;
+        EXPECT_EQ(i == 0 ? events[i].bytes[2] : events[i].bytes[1], values[i]) << i;
+    }
+}
+
 TEST(SynthEventQueue, ChannelsAndControllersMergeSeparately) {
     SynthEventQueue queue;
     Push(queue, {0xE0, 0x00, 0x10});

@@ -3,6 +3,7 @@
 #include "app/PlatformLog.h"
 #include "devices/synth/FluidSynthLibrary.h"
 #include "devices/synth/SoundFontLocator.h"
+#include "devices/synth/SynthTimeline.h"
 #include "midi/MidiVocabulary.h"
 
 #include <algorithm>
@@ -143,11 +144,24 @@ struct BuiltinSynth::Impl {
     std::string FDriverName;
 
     std::thread FLoader;
+    // Stamps messages as they are sent; empty when they are not (offline without a clock).
+    std::function<std::int64_t()> FClock;
     // Used by the rendering thread only.
     std::vector<SynthEventQueue::Event> FBatch;
+    double FRenderRate = 0.0;
+    int FRenderFrames = 0;
 
-    explicit Impl(const Config& c) : FConfig(c), FQueue(c.queueCapacity) {
+    explicit Impl(const Config& c) : FConfig(c), FQueue(c.queueCapacity), FClock(c.clock) {
         FBatch.reserve(MessagesPerPeriod);
+        FRenderRate = c.sampleRate;
+        if (!FClock && c.output == Output::AudioDevice) {
+            FClock = [] {
+                return static_cast<std::int64_t>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+            };
+        }
     }
 
     ~Impl() {
@@ -211,11 +225,11 @@ struct BuiltinSynth::Impl {
         ok = SetSetting(*FLibrary, FSettings, "synth.device-id", DeviceId) && ok;
         // Pinning a 140 MB SoundFont in RAM fails under the usual memlock limit.
         ok = SetSetting(*FLibrary, FSettings, "synth.lock-memory", 0) && ok;
-        // Only the samples of the voices in use are held: FluidR3_GM's 140 MB of samples
-        // would otherwise all stay resident. A voice's samples load when a channel first
-        // selects it (tens of ms, on the rendering thread, right after the all-notes-off of
-        // the settings sequence).
-        ok = SetSetting(*FLibrary, FSettings, "synth.dynamic-sample-loading", 1) && ok;
+        // Every sample loads with the SoundFont, on the loading thread. Loading a voice's
+        // samples when a channel first selects it happens on the rendering thread and stalls
+        // it for up to tens of ms (an audible gap at a voice change); holding all of
+        // FluidR3_GM's samples costs more memory instead.
+        ok = SetSetting(*FLibrary, FSettings, "synth.dynamic-sample-loading", 0) && ok;
         // Only the rendering thread touches the synth once it is loaded.
         ok = SetSetting(*FLibrary, FSettings, "synth.threadsafe-api", 0) && ok;
         ok = SetSetting(*FLibrary, FSettings, "audio.period-size", PeriodFrames) && ok;
@@ -236,7 +250,7 @@ struct BuiltinSynth::Impl {
 
     // Renders one period into left and right, which hold zeros. Runs on the audio thread (or
     // the offline caller); it never waits for the sending thread: when that one holds the
-    // lock, the waiting messages are taken in the next period.
+    // lock, the waiting messages are taken in the next period (at its start, being late).
     int RenderPeriod(int frames, float* left, float* right) {
         fluid_synth_t* s = FSynth.load(std::memory_order_acquire);
         if (s == nullptr) {
@@ -246,32 +260,67 @@ struct BuiltinSynth::Impl {
             std::unique_lock lock(FMutex, std::try_to_lock);
             if (lock.owns_lock()) {
                 FQueue.Pop(FBatch, MessagesPerPeriod);
+                if (FClock && (FSampleRate != FRenderRate || frames != FRenderFrames)) {
+                    FRenderRate = FSampleRate;
+                    FRenderFrames = frames;
+                    SetMergeWindow();
+                }
             }
         }
+        // Read after taking the messages: every one of them was stamped before.
+        const SynthTimeline timeline(FClock ? FClock() : 0, FRenderRate, frames);
         // FluidSynth puts voices that all-sound-off has just stopped back into their release
         // when all-notes-off follows before they are rendered; such an all-notes-off has
         // nothing left to end and is skipped.
         std::bitset<16> silenced;
-        for (const SynthEventQueue::Event& event : FBatch) {
-            const int kind = event.bytes[0] & 0xF0;
-            const std::size_t channel = event.bytes[0] & 0x0F;
-            if (event.length == 3 && kind == midi::ControlChange &&
-                event.bytes[1] == midi::CcAllNotesOff && silenced.test(channel)) {
-                continue;
+        std::size_t next = 0;
+        int done = 0;
+        int result = FLUID_OK;
+        while (done < frames && result == FLUID_OK) {
+            // Messages in order, up to the first one due in a later sub-block.
+            for (; next < FBatch.size(); ++next) {
+                const SynthEventQueue::Event& event = FBatch[next];
+                if (FClock && timeline.FrameOf(event.timeNs) > done) {
+                    break;
+                }
+                const int kind = event.bytes[0] & 0xF0;
+                const std::size_t channel = event.bytes[0] & 0x0F;
+                if (event.length == 3 && kind == midi::ControlChange &&
+                    event.bytes[1] == midi::CcAllNotesOff && silenced.test(channel)) {
+                    continue;
+                }
+                PlayEvent(*FLibrary, s, event);
+                if (event.length == 3 && kind == midi::ControlChange &&
+                    event.bytes[1] == midi::CcAllSoundOff) {
+                    silenced.set(channel);
+                } else if (event.length == 3 && kind == midi::NoteOn && event.bytes[2] != 0) {
+                    silenced.reset(channel);
+                }
             }
-            PlayEvent(*FLibrary, s, event);
-            if (event.length == 3 && kind == midi::ControlChange &&
-                event.bytes[1] == midi::CcAllSoundOff) {
-                silenced.set(channel);
-            } else if (event.length == 3 && kind == midi::NoteOn && event.bytes[2] != 0) {
-                silenced.reset(channel);
-            }
+            // Up to the next message's sub-block, or the whole rest once all are given.
+            const int end = next < FBatch.size() ? timeline.FrameOf(FBatch[next].timeNs) : frames;
+            result = Process(s, end - done, left + done, right + done);
+            done = end;
+            silenced.reset();
         }
         FBatch.clear();
+        return result;
+    }
+
+    int Process(fluid_synth_t* s, int frames, float* left, float* right) {
         float* outs[2] = {left, right};
         // No separate effect outputs: reverb and chorus are mixed into the dry signal.
         float* fx[4] = {left, right, left, right};
         return FLibrary->fluid_synth_process(s, frames, 4, fx, 2, outs);
+    }
+
+    // Values sent within one sub-block of each other merge; so does everything once the
+    // oldest waiting message is two periods old (rendering has fallen behind, and timing is
+    // lost anyway). Called with FMutex held.
+    void SetMergeWindow() {
+        const double frameNs = 1e9 / FRenderRate;
+        FQueue.SetMergeWindow(static_cast<std::int64_t>(SynthTimeline::SubBlockFrames * frameNs),
+                              static_cast<std::int64_t>(2 * FRenderFrames * frameNs));
     }
 
     // Tries the outputs in order. The libraries' messages about outputs that fail are kept
@@ -388,7 +437,9 @@ MMRESULT BuiltinSynth::Send(std::span<const std::uint8_t> message) {
     if (FImpl->FStatus == LoadStatus::Failed) {
         return FImpl->FFailure;
     }
-    if (FImpl->FQueue.Push(message) == SynthEventQueue::PushResult::Full) {
+    // Stamped under the lock, so the times rise in the queue's order.
+    const std::int64_t timeNs = FImpl->FClock ? FImpl->FClock() : 0;
+    if (FImpl->FQueue.Push(message, timeNs) == SynthEventQueue::PushResult::Full) {
         if (!FImpl->FReportedFull) {
             FImpl->FReportedFull = true;
             PlatformLog::Write(LogSource, "the synth has stopped rendering; messages are "

@@ -7,6 +7,11 @@
 // takes waiting messages in small batches before each period it renders, so FluidSynth's own event
 // queue never overflows and no note-off is lost, however many bend and controller updates arrive
 // while rendering stalls.
+//
+// Each message is stamped with the time it is sent and takes effect one period later, within a
+// sub-block of 64 frames (SynthTimeline): the period is rendered in sub-blocks and each message
+// is given to FluidSynth before the sub-block that holds its time, in the order sent. The delay
+// stays one period; a gesture's rhythm keeps to a sub-block instead of a period.
 #pragma once
 
 #include "devices/MidiOutDevice.h"
@@ -36,6 +41,12 @@ public:
         /// The sample rate of a running JACK server, 0 when none runs; without it (empty)
         /// the synth never plays through JACK.
         std::function<std::uint32_t()> audioServerSampleRate;
+        /// Nanoseconds of a monotonic clock that stamps each message as it is sent; each
+        /// period plays the messages stamped in the period's length of time before the clock's
+        /// reading as its rendering starts. Empty: std::chrono::steady_clock for an audio
+        /// output; offline, no stamps, and every message takes effect at the start of the
+        /// next period rendered.
+        std::function<std::int64_t()> clock;
     };
 
     /// Messages the audio thread takes before each period it renders.
@@ -68,8 +79,8 @@ public:
     MMRESULT LoadState() const;
 
     /// Offline only: renders frames of stereo audio into left and right, taking waiting
-    /// messages before every period just as the audio thread does. Before the SoundFont has
-    /// loaded it renders silence and leaves the messages waiting. False when the synth plays
+    /// messages at every period (PeriodFrames) just as the audio thread does. Before the SoundFont
+    /// has loaded it renders silence and leaves the messages waiting. False when the synth plays
     /// through an audio device (nothing written) or FluidSynth fails to render.
     bool Render(float* left, float* right, int frames);
 

@@ -121,8 +121,22 @@ void SynthEventQueue::ForgetSilencersOfNoteOn(std::span<const std::uint8_t> mess
     FSlots[ChannelOffBase + channel * 2 + 1] = 0;
 }
 
-void SynthEventQueue::Append(std::span<const std::uint8_t> message, std::size_t slot) {
+void SynthEventQueue::SetMergeWindow(std::int64_t windowNs, std::int64_t stallNs) {
+    FMergeWindowNs = windowNs;
+    FStallNs = stallNs;
+}
+
+bool SynthEventQueue::MayMerge(const Event& waiting, std::int64_t timeNs) const {
+    if (FMergeWindowNs == NoLimit || timeNs - waiting.timeNs < FMergeWindowNs) {
+        return true;
+    }
+    return FStallNs != NoLimit && timeNs - FEvents.front().timeNs >= FStallNs;
+}
+
+void SynthEventQueue::Append(std::span<const std::uint8_t> message, std::size_t slot,
+                             std::int64_t timeNs) {
     Event event;
+    event.timeNs = timeNs;
     if (message[0] == midi::SysExStart) {
         event.sysex.assign(message.begin(), message.end());
     } else {
@@ -136,7 +150,8 @@ void SynthEventQueue::Append(std::span<const std::uint8_t> message, std::size_t 
     }
 }
 
-SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> message) {
+SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> message,
+                                                  std::int64_t timeNs) {
     if (message.empty()) {
         return PushResult::Merged;
     }
@@ -148,13 +163,15 @@ SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> 
     if (continuous != NoSlot) {
         if (IsWaiting(continuous)) {
             Event& waiting = FEvents[FSlots[continuous] - 1 - FHeadSeq];
-            std::copy(message.begin(), message.end(), waiting.bytes);
-            return PushResult::Merged;
+            if (MayMerge(waiting, timeNs)) {
+                std::copy(message.begin(), message.end(), waiting.bytes);
+                return PushResult::Merged;
+            }
         }
         if (FEvents.size() >= FCapacity) {
             return PushResult::Full;
         }
-        Append(message, continuous);
+        Append(message, continuous, timeNs);
         return PushResult::Queued;
     }
 
@@ -163,7 +180,7 @@ SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> 
         if (IsWaiting(silencer)) {
             return PushResult::Merged; // the same off already waits with no note-on after it
         }
-        Append(message, silencer);
+        Append(message, silencer, timeNs);
         return PushResult::Queued;
     }
 
@@ -175,7 +192,7 @@ SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> 
     } else if (message.size() == 3 && (message[0] & 0xF0) == midi::NoteOn && message[1] < 128) {
         ForgetSilencersOfNoteOn(message);
     }
-    Append(message, NoSlot);
+    Append(message, NoSlot, timeNs);
     return PushResult::Queued;
 }
 
