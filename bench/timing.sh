@@ -191,3 +191,9 @@ awk -F'[.=]' -v both="${baseline:+1}" '
             row("  voice change, xruns", fonts[f] ".xruns")
         }
     }' "$scratch/figures"
+# Which clients the server found late, over all the runs.
+if grep -q "was not" "$scratch/jackd.log"; then
+    echo "Late clients the JACK server reported (all runs):"
+    sed -n 's/.*client = \(.*\) was not \([a-z]*\).*/\1 (not \2)/p' "$scratch/jackd.log" |
+        sort | uniq -c | sed 's/^ */  /'
+fi
