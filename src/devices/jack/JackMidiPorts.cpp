@@ -1,6 +1,7 @@
 #include "devices/jack/JackMidiPorts.h"
 
 #include "app/PlatformLog.h"
+#include "devices/jack/JackEventPlacement.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace aerolyre {
@@ -30,6 +32,12 @@ constexpr std::chrono::milliseconds FlushWait{250};
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
 using Size = std::uint32_t;
+
+// What precedes each message in the ring: its length and the frame it was sent at.
+struct RingHeader {
+    Size size = 0;
+    jack_nframes_t sentFrame = 0;
+};
 
 void LogJackError(const char* message) {
     PlatformLog::Write(LogSource, message != nullptr ? message : "(no text)");
@@ -94,7 +102,7 @@ public:
         }
         const std::size_t bufferBytes =
             jack_port_type_get_buffer_size(FClient, JACK_DEFAULT_MIDI_TYPE);
-        const std::size_t ringRoom = RingBytes - 1 - sizeof(Size);
+        const std::size_t ringRoom = RingBytes - 1 - sizeof(RingHeader);
         FMaxMessage = bufferBytes > EventOverhead ? std::min(bufferBytes - EventOverhead, ringRoom)
                                                   : std::size_t{256};
         if (jack_set_process_callback(FClient, &JackOutput::Process, this) != 0) {
@@ -140,12 +148,14 @@ public:
             ReportGone("the JACK port " + FPeer + " has gone");
             return MIDIERR_NODEVICE;
         }
-        const Size size = static_cast<Size>(message.size());
-        if (jack_ringbuffer_write_space(FRing) < sizeof size + size) {
+        // Stamped with the frame it is sent at: the process callback places it one period
+        // later, so that the time between messages survives the cycles.
+        const RingHeader header{static_cast<Size>(message.size()), jack_frame_time(FClient)};
+        if (jack_ringbuffer_write_space(FRing) < sizeof header + header.size) {
             return MIDIERR_NOTREADY; // the process callback has not run for a while
         }
-        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(&size), sizeof size);
-        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(message.data()), size);
+        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(&header), sizeof header);
+        jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(message.data()), header.size);
         return MMSYSERR_NOERROR;
     }
 
@@ -154,28 +164,35 @@ private:
         auto* self = static_cast<JackOutput*>(arg);
         void* buffer = jack_port_get_buffer(self->FPort, frames);
         jack_midi_clear_buffer(buffer);
+        // One period of latency: a message sent during the last cycle lands at its own frame.
+        JackEventPlacement placement(jack_last_frame_time(self->FClient), frames, frames);
         bool wrote = false;
         for (;;) {
             const std::size_t waiting = jack_ringbuffer_read_space(self->FRing);
-            Size size = 0;
-            if (waiting < sizeof size) {
+            RingHeader header;
+            if (waiting < sizeof header) {
                 break;
             }
-            jack_ringbuffer_peek(self->FRing, reinterpret_cast<char*>(&size), sizeof size);
-            if (waiting < sizeof size + size) {
+            jack_ringbuffer_peek(self->FRing, reinterpret_cast<char*>(&header), sizeof header);
+            const Size size = header.size;
+            if (waiting < sizeof header + size) {
                 break; // the sender is still writing it
             }
-            jack_midi_data_t* data = jack_midi_event_reserve(buffer, 0, size);
+            const std::optional<jack_nframes_t> offset = placement.Place(header.sentFrame);
+            if (!offset) {
+                break; // due in a later cycle, and so is everything after it
+            }
+            jack_midi_data_t* data = jack_midi_event_reserve(buffer, *offset, size);
             if (data == nullptr) {
                 if (wrote) {
                     break; // the buffer is full: the rest goes in the next cycle
                 }
                 // Too big even for an empty buffer: it can never go out.
-                jack_ringbuffer_read_advance(self->FRing, sizeof size + size);
+                jack_ringbuffer_read_advance(self->FRing, sizeof header + size);
                 self->FDropped.fetch_add(1);
                 continue;
             }
-            jack_ringbuffer_read_advance(self->FRing, sizeof size);
+            jack_ringbuffer_read_advance(self->FRing, sizeof header);
             jack_ringbuffer_read(self->FRing, reinterpret_cast<char*>(data), size);
             wrote = true;
         }

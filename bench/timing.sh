@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Timing measure: the real program under a private Xvfb and a private JACK server (dummy
+# driver, 48 kHz), played with the X pointer by a probe (XTest) that is also a JACK client:
+#  - on a JACK MIDI port (the probe's own input): pointer moves at 1 kHz with the button held;
+#    the latency from each move to its pitch bend on the port, its jitter (p95 - p5), and how
+#    many consecutive bends arrive 0.5-1.5 ms apart, as the moves were made;
+#  - on the built-in synth, through JACK: the latency from a press on a silent board to the
+#    onset of sound at the probe's audio input, and, with a note held, the longest gap
+#    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
+#    it) and the xruns while the voice is changed ten times, and over as long a hold without
+#    changes before (what the machine's load alone gives); once with the default SoundFont
+#    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm).
+# Latencies are in JACK frames: from the frame at which the X server had done the probe's
+# move or press to the frame at which the message or the sound reached the probe.
+#
+# Usage: bench/timing.sh [BUILD_DIR]      (default: build-bench)
+# Environment: BASELINE=DIR (another build to measure too, printed as before/after),
+# PERIOD (frames per JACK period, default 256), PRESSES (default 30), VOICE_CHANGES (10),
+# REALTIME=0 (the JACK server without real-time scheduling; default: real-time when allowed),
+# SYNTH=0 (the JACK MIDI port only).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
+build="$(cd "${1:-$root/build-bench}" && pwd)"
+baseline="${BASELINE:+$(cd "$BASELINE" && pwd)}"
+period="${PERIOD:-256}"
+presses="${PRESSES:-30}"
+voice_changes="${VOICE_CHANGES:-10}"
+
+builds=("$build")
+[[ -n "$baseline" ]] && builds=("$baseline" "$build")
+probe="$build/bench/aerolyre_timing_probe"
+for file in "$probe" "${builds[@]/%//src/aerolyre}"; do
+    [[ -x "$file" ]] || { echo "timing: $file is missing; build it first" >&2; exit 1; }
+done
+for tool in Xvfb jackd jack_wait xdotool; do
+    command -v "$tool" >/dev/null || { echo "timing: $tool is not installed" >&2; exit 1; }
+done
+default_font=/usr/share/sounds/sf2/TimGM6mb.sf2
+fluid_font=/usr/share/sounds/sf2/FluidR3_GM.sf2
+[[ -f "$default_font" ]] || { echo "timing: $default_font is missing" >&2; exit 1; }
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+jack_pid=""
+program_pid=""
+cleanup() {
+    [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+start_xvfb "$scratch" 1280x800x24 || exit 1
+export XAUTHORITY=/dev/null
+export JACK_DEFAULT_SERVER="aerolyre-timing-$$"
+export JACK_NO_START_SERVER=1
+
+start_jack() {
+    jackd "$1" --port-max 64 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" \
+        >"$scratch/jackd.log" 2>&1 &
+    jack_pid=$!
+    if jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1; then
+        return 0
+    fi
+    kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+    jack_pid=""
+    return 1
+}
+scheduling="real-time"
+if [[ "${REALTIME:-1}" == 0 ]] || ! start_jack --realtime; then
+    scheduling="not real-time"
+    start_jack --no-realtime || { echo "timing: no JACK server:" >&2; cat "$scratch/jackd.log" >&2; exit 1; }
+fi
+
+# The program as the end-to-end tests run it: no PulseAudio, no ALSA device, so the built-in
+# synth plays through the JACK server.
+echo "# no devices" >"$scratch/asound.conf"
+program_env=(env PULSE_SERVER="unix:$scratch/no-pulse" ALSA_CONFIG_PATH="$scratch/asound.conf"
+    QT_QPA_PLATFORM=xcb)
+
+# One run: measure LABEL PROGRAM PROBE_ARGS... -- PROGRAM_ARGS...; writes LABEL.name=value
+# lines to $scratch/run.
+measure() {
+    local label="$1" program="$2"
+    shift 2
+    local probe_args=() line window position
+    while [[ "$1" != "--" ]]; do probe_args+=("$1"); shift; done
+    shift
+    coproc PROBE { "$probe" "${probe_args[@]}" 2>"$scratch/probe.err"; }
+    # shellcheck disable=SC2153  # PROBE_PID is set by coproc
+    local probe_out="${PROBE[0]}" probe_in="${PROBE[1]}" probe_pid="$PROBE_PID"
+    if ! read -r -t 10 line <&"$probe_out" || [[ "$line" != ready ]]; then
+        echo "timing: the probe did not start: $(cat "$scratch/probe.err")" >&2
+        exit 1
+    fi
+    "${program_env[@]}" "$program" "$@" >"$scratch/program.log" 2>&1 &
+    program_pid=$!
+    window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Aerolyre$' | head -n 1)" || true
+    [[ -n "$window" ]] || { echo "timing: no window from $program ($label): $(cat "$scratch/program.log")" >&2; exit 1; }
+    sleep 1
+    position="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
+    echo "go $position" >&"$probe_in"
+    : >"$scratch/run"
+    while read -r line <&"$probe_out"; do
+        echo "$label.$line" >>"$scratch/run"
+    done
+    if ! wait "$probe_pid"; then
+        echo "timing: measuring $label failed: $(cat "$scratch/probe.err")" >&2
+        echo "the program's output: $(cat "$scratch/program.log")" >&2
+        exit 1
+    fi
+    kill -TERM "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+    if grep -q -e "no audio output" -e "cannot load the SoundFont" "$scratch/program.log"; then
+        echo "timing: the built-in synth did not open in $label: $(cat "$scratch/program.log")" >&2
+    fi
+}
+
+# The port's figures are in frames of the server's clock, which xruns disturb (a stalled
+# server's frame counter falls behind the clock libjack extrapolates): a run with xruns is
+# measured again, up to three times, and the last one kept.
+measure_port() {
+    local label="$1" discarded=0
+    while :; do
+        measure "$@"
+        grep -qx "$label.port_xruns=0" "$scratch/run" || [[ $discarded -eq 2 ]] && break
+        discarded=$((discarded + 1))
+    done
+    cat "$scratch/run" >>"$scratch/figures"
+    echo "$label.discarded=$discarded" >>"$scratch/figures"
+}
+
+for dir in "${builds[@]}"; do
+    which="after"
+    [[ -n "$baseline" && "$dir" == "$baseline" ]] && which="before"
+    measure_port "$which.port" "$dir/src/aerolyre" port -- --port aerolyre-timing-probe
+    [[ "${SYNTH:-1}" == 0 ]] && continue
+    measure "$which.timgm" "$dir/src/aerolyre" synth "$presses" "$voice_changes" -- \
+        --soundfont "$default_font"
+    cat "$scratch/run" >>"$scratch/figures"
+    if [[ -f "$fluid_font" ]]; then
+        measure "$which.fluid" "$dir/src/aerolyre" synth "$presses" "$voice_changes" -- \
+            --soundfont "$fluid_font"
+        cat "$scratch/run" >>"$scratch/figures"
+    fi
+done
+
+echo "Machine:    $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
+echo "JACK:       dummy driver, 48 kHz, $period frames a period, $scheduling"
+echo "Builds:     ${baseline:+before $baseline, }${baseline:+after }$build"
+awk -F'[.=]' -v both="${baseline:+1}" '
+    { value[$1 "." $2 "." $3] = $4 "" (NF > 4 ? "." $5 : "") }
+    function row(title, key, k, w) {
+        w = "after." key
+        if (both) {
+            k = "before." key
+            printf "%-46s %10s %10s\n", title, (k in value) ? value[k] : "-",
+                   (w in value) ? value[w] : "-"
+        } else {
+            printf "%-46s %10s\n", title, (w in value) ? value[w] : "-"
+        }
+    }
+    END {
+        if (both) printf "%-46s %10s %10s\n", "", "before", "after"
+        print "JACK MIDI port, pointer moves at 1 kHz"
+        row("  motion to port latency, median (ms)", "port.port_latency_median_ms")
+        row("  motion to port latency, p95 (ms)", "port.port_latency_p95_ms")
+        row("  jitter, p95 - p5 (ms)", "port.port_latency_jitter_ms")
+        row("  bends spaced 0.5-1.5 ms (%)", "port.bend_spacing_pct")
+        row("  the probe'"'"'s moves spaced 0.5-1.5 ms (%)", "port.move_spacing_pct")
+        row("  bends matched to a move", "port.matched")
+        row("  moves", "port.moves")
+        row("  xruns meanwhile", "port.port_xruns")
+        row("  runs measured again for xruns", "port.discarded")
+        split("timgm fluid", fonts, " ")
+        names["timgm"] = "TimGM6mb (default)"
+        names["fluid"] = "FluidR3_GM"
+        for (f = 1; f <= 2; ++f) {
+            if (!(("after." fonts[f] ".presses") in value)) continue
+            print "Built-in synth through JACK, " names[fonts[f]]
+            row("  press to sound, median (ms)", fonts[f] ".sound_latency_median_ms")
+            row("  press to sound, jitter p95 - p5 (ms)", fonts[f] ".sound_latency_jitter_ms")
+            row("  onsets found / presses", fonts[f] ".onsets")
+            row("  note held, no change: longest cycle gap (ms)", fonts[f] ".quiet_gap_ms")
+            row("  note held, no change: xruns", fonts[f] ".quiet_xruns")
+            row("  voice change, longest cycle gap (ms)", fonts[f] ".longest_gap_ms")
+            row("  voice change, longest cycle gap (periods)", fonts[f] ".longest_gap_periods")
+            row("  voice change, xruns", fonts[f] ".xruns")
+        }
+    }' "$scratch/figures"
+# Which clients the server found late, over all the runs.
+if grep -q "was not" "$scratch/jackd.log"; then
+    echo "Late clients the JACK server reported (all runs):"
+    sed -n 's/.*client = \(.*\) was not \([a-z]*\).*/\1 (not \2)/p' "$scratch/jackd.log" |
+        sort | uniq -c | sed 's/^ */  /'
+fi
