@@ -4,7 +4,8 @@
 # Aerolyre:virtual_out must appear connected to nothing. jack_connect then connects the
 # jack_midi_dump peer to it, as a patchbay or a DAW would, and a note played with the X pointer
 # must reach the peer. A settings change (the Voice box) must reach it too and keep the
-# connection, and the shutdown must send the reset through it.
+# connection, and the shutdown must send the reset through it. Then once more with MPE, a
+# loudness target, a scale and a recording at once.
 # The ALSA sequencer port "Aerolyre:virtual out" is checked where the machine has a sequencer.
 # Usage: virtual_port.sh PROGRAM
 set -euo pipefail
@@ -15,7 +16,7 @@ source "$(dirname "$0")/lib.sh"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
 e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    jack_connect:jackd2 stdbuf:coreutils
+    jack_connect:jackd2 stdbuf:coreutils /usr/bin/python3:python3
 
 virtual_port="Aerolyre:virtual_out"
 start_xvfb "$work" 1280x800x24 || fail "no X server"
@@ -81,6 +82,53 @@ actual="$(messages_after "$start" | tr '\n' ',')"
 jack_lsp | grep -q '^Aerolyre:' && fail "the client Aerolyre stayed on the server: $(jack_lsp)"
 echo "JACK: $virtual_port connected by jack_connect carried the note, a settings change and" \
     "the reset: $played"
+
+# With the other options at once: MPE, a loudness target, a scale with snap, and a recording.
+# The note goes to member channel 2 with brightness and bends on C, D and E only; the file
+# holds the zone's settings, then the note as the peer got it.
+take="$work/together.mid"
+start_program "$program" --port "Virtual Port" --mpe --loudness cc74 --scale C-major \
+    --snap 100 --record "$take" || fail "the program did not start with the other options"
+wait_for 10 bash -c "jack_lsp | grep -qx '$virtual_port'" || fail "no $virtual_port with options"
+jack_connect "$virtual_port" "$dump_port" || fail "jack_connect failed with the options"
+wait_for 10 connected || fail "the connection did not come up with the options"
+start="$(dump_lines)"
+bends_arrived() { [[ $(messages_after "$start" | grep -c '^E1 ') -ge $1 ]]; }
+y=$((board_top + 150))
+xdotool mousemove --window "$window" 522 "$y" mousedown 1
+count=1
+for x in 562 602; do
+    wait_for 10 bends_arrived "$count" || fail "no answer before x $x with the options"
+    count=$((count + 1))
+    xdotool mousemove --window "$window" "$x" "$y"
+done
+wait_for 10 bends_arrived "$count" || fail "no answer at x 602 with the options"
+xdotool mouseup 1
+wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 81 48 00'" ||
+    fail "no note-off on channel 2: $(messages_after "$start" | tr '\n' ',')"
+kill -TERM "$program_pid"
+wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end with the options"
+wait "$program_pid" || fail "the program failed with the options: $(cat "$work/program.log")"
+program_pid=""
+sleep 0.5
+together="$(messages_after "$start" | tr '\n' ',')"
+in_tune="E1 (00 40|0E 47|1C 4E),B1 4A [0-7][0-9A-F],"
+[[ $together =~ ^${in_tune}91\ 48\ 7F,(${in_tune}){2}81\ 48\ 00,${reset_sequence}$ ]] ||
+    fail "with the options the peer got: $together"
+zone="B0 65 00,B0 64 06,B0 06 0F,"
+for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+    zone+="B$channel 7B 00,C$channel 4F,B$channel 65 00,B$channel 64 00,B$channel 06 12,E$channel 00 40,"
+done
+recorded="$(/usr/bin/python3 -c '
+import sys, mido
+print(",".join(" ".join(f"{b:02X}" for b in m.bytes())
+               for m in mido.MidiFile(sys.argv[1]).tracks[0] if not m.is_meta), end=",")
+' "$take")" || fail "mido cannot read $take"
+# The output's reset at the exit is the device's own, below what is recorded.
+note="${together%"$reset_sequence"}"
+[[ $recorded == "$zone$note" ]] || fail "the recording differs from the zone's settings and what the peer got:
+$(diff <(tr ',' '\n' <<<"$recorded") <(tr ',' '\n' <<<"$zone$note"))"
+echo "with --mpe --loudness cc74 --scale C-major --snap 100 --record: $together"
 
 # The ALSA sequencer port: only where the machine has a sequencer.
 if [[ ! -e /dev/snd/seq ]]; then
