@@ -9,7 +9,9 @@
 #    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
 #    it) and the xruns while the voice is changed ten times, and over as long a hold without
 #    changes before (what the machine's load alone gives); once with the default SoundFont
-#    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm).
+#    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm). The press to
+#    sound counts the voice's own rise to the onset level; fluidsynth, when installed,
+#    renders the press offline to take that off (press to note-on).
 # Latencies are in JACK frames: from the frame at which the X server had done the probe's
 # move or press to the frame at which the message or the sound reached the probe.
 #
@@ -148,6 +150,33 @@ for dir in "${builds[@]}"; do
     fi
 done
 
+# The voice's own rise from its note-on to the onset level, which the press-to-sound time
+# includes: the press's messages (voice 80, bend 0, expression 64 at the board's middle, note
+# 72 at full velocity) rendered offline by fluidsynth, whose settings the built-in synth keeps.
+# The note-on is at 0.5 s (960 ticks at 120 BPM), on a 64-frame block as in the synth.
+voice_rise() {
+    local smf="$scratch/rise.mid" raw="$scratch/rise.raw"
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x03\xc0MTrk\x00\x00\x00\x25' >"$smf"
+    printf '\x00\xc0\x4f\x00\xb0\x65\x00\x00\xb0\x64\x00\x00\xb0\x06\x12\x00\xe0\x00\x40' >>"$smf"
+    printf '\x87\x40\xb0\x0b\x40\x00\x90\x48\x7f\x87\x40\x80\x48\x00\x00\xff\x2f\x00' >>"$smf"
+    fluidsynth -ni -q -F "$raw" -T raw -O float -r 48000 "$1" "$smf" >/dev/null 2>&1 || return 1
+    # Reads to the end: an early exit would fail the pipeline (pipefail) by SIGPIPE.
+    od -An -v -f "$raw" | tr -s ' ' '\n' | awk '!found && NF && ++i > 48000 &&
+        ($1 >= 0.003 || $1 <= -0.003) { printf "%.2f\n", (i - 1 - 48000) / 2 / 48; found = 1 }
+        END { if (!found) exit 1 }'
+}
+if command -v fluidsynth >/dev/null; then
+    for label in timgm fluid; do
+        font="$default_font"
+        [[ $label == fluid ]] && font="$fluid_font"
+        [[ -f "$font" ]] || continue
+        if rise="$(voice_rise "$font")"; then
+            echo "after.$label.voice_rise_ms=$rise" >>"$scratch/figures"
+            [[ -n "$baseline" ]] && echo "before.$label.voice_rise_ms=$rise" >>"$scratch/figures"
+        fi
+    done
+fi
+
 echo "Machine:    $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
 echo "JACK:       dummy driver, 48 kHz, $period frames a period, $scheduling"
 echo "Builds:     ${baseline:+before $baseline, }${baseline:+after }$build"
@@ -162,6 +191,16 @@ awk -F'[.=]' -v both="${baseline:+1}" '
         } else {
             printf "%-46s %10s\n", title, (w in value) ? value[w] : "-"
         }
+    }
+    # The press-to-sound median less the voice'"'"'s own rise; "-" when either is missing.
+    function lessrise(key) {
+        if (!((key ".sound_latency_median_ms") in value) || !((key ".voice_rise_ms") in value))
+            return "-"
+        return sprintf("%.2f", value[key ".sound_latency_median_ms"] - value[key ".voice_rise_ms"])
+    }
+    function less(title, font) {
+        if (both) printf "%-46s %10s %10s\n", " " title, lessrise("before." font), lessrise("after." font)
+        else printf "%-46s %10s\n", " " title, lessrise("after." font)
     }
     END {
         if (both) printf "%-46s %10s %10s\n", "", "before", "after"
@@ -183,6 +222,8 @@ awk -F'[.=]' -v both="${baseline:+1}" '
             print "Built-in synth through JACK, " names[fonts[f]]
             row("  press to sound, median (ms)", fonts[f] ".sound_latency_median_ms")
             row("  press to sound, jitter p95 - p5 (ms)", fonts[f] ".sound_latency_jitter_ms")
+            row("  the voice'"'"'s own rise to the onset (ms)", fonts[f] ".voice_rise_ms")
+            less(" press to note-on (less the rise), median (ms)", fonts[f])
             row("  onsets found / presses", fonts[f] ".onsets")
             row("  note held, no change: longest cycle gap (ms)", fonts[f] ".quiet_gap_ms")
             row("  note held, no change: xruns", fonts[f] ".quiet_xruns")
