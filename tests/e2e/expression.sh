@@ -40,10 +40,7 @@ reset_arrived() { [[ $(messages_after "$before" | wc -l) -ge 32 ]]; }
 # Ends the program with SIGTERM; the dump must then show the reset.
 stop_program() {
     before="$(dump_lines)"
-    kill -TERM "$program_pid"
-    wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
-    wait "$program_pid" || fail "the program ended with a failure: $(cat "$work/program.log")"
-    program_pid=""
+    end_program_normally
     wait_for 10 reset_arrived || true
     local actual
     actual="$(messages_after "$before" | tr '\n' ',')"

@@ -143,3 +143,15 @@ start_program() {
         return 1
     fi
 }
+
+# Ends the program with SIGTERM, as a close of the window does (no window manager runs here to
+# close it): it ends its message loop, the window is destroyed and the output reset. Fails
+# unless the program ends within 20 s with status 0.
+end_program_normally() {
+    kill -TERM "$program_pid"
+    wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=""
+    [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
+}

@@ -43,14 +43,8 @@ sleep 0.05
 xdotool mouseup 1
 sleep 0.5
 
-# Shut down as a close of the window does (no window manager runs here to close it): the
-# program ends its message loop on SIGTERM, the window is destroyed and the port reset.
-kill -TERM "$program_pid"
-wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
+# Shut down as a close of the window does.
+end_program_normally
 sleep 0.5
 
 actual="$(messages_after 0 | tr '\n' ',')"

@@ -23,17 +23,26 @@ start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
 start_dump
 
-start_program "$program" --port "Virtual Port" || fail "the program did not start"
-wait_for 10 bash -c "jack_lsp | grep -qx '$virtual_port'" ||
-    fail "no JACK port $virtual_port: $(jack_lsp) $(cat "$work/program.log")"
+# Starts the program on the virtual port with the options given; waits for its JACK port.
+start_on_virtual_port() {
+    start_program "$program" --port "Virtual Port" "$@" || fail "the program did not start ($*)"
+    wait_for 10 bash -c "jack_lsp | grep -qx '$virtual_port'" ||
+        fail "no JACK port $virtual_port ($*): $(jack_lsp) $(cat "$work/program.log")"
+}
+connected() { jack_lsp -c "$virtual_port" | grep -qx "[[:space:]]*$dump_port"; }
+# Connects the dump to the port, as a patchbay or a DAW would.
+connect_dump() {
+    jack_connect "$virtual_port" "$dump_port" || fail "jack_connect failed"
+    wait_for 10 connected || fail "the connection did not come up"
+}
+
+start_on_virtual_port
 # Connected to nothing: the settings went out to no one.
 [[ -z "$(jack_lsp -c "$virtual_port" | tail -n +2)" ]] ||
     fail "$virtual_port was connected by itself: $(jack_lsp -c "$virtual_port")"
 [[ -z "$(messages_after 0)" ]] || fail "the dump got messages unconnected: $(messages_after 0)"
 
-jack_connect "$virtual_port" "$dump_port" || fail "jack_connect failed"
-connected() { jack_lsp -c "$virtual_port" | grep -qx "[[:space:]]*$dump_port"; }
-wait_for 10 connected || fail "the connection did not come up"
+connect_dump
 
 # A note on the board (client 2,34, 992x398): press, two moves, release.
 board_top=34
@@ -70,12 +79,7 @@ actual="$(messages_after "$start" | tr '\n' ',')"
 connected || fail "the settings change dropped the connection: $(jack_lsp -c "$virtual_port")"
 
 start="$(dump_lines)"
-kill -TERM "$program_pid"
-wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end on SIGTERM"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
+end_program_normally
 sleep 0.5
 actual="$(messages_after "$start" | tr '\n' ',')"
 [[ $actual == "$reset_sequence" ]] || fail "the shutdown sent $actual, not the reset"
@@ -87,11 +91,8 @@ echo "JACK: $virtual_port connected by jack_connect carried the note, a settings
 # The note goes to member channel 2 with brightness and bends on C, D and E only; the file
 # holds the zone's settings, then the note as the peer got it.
 take="$work/together.mid"
-start_program "$program" --port "Virtual Port" --mpe --loudness cc74 --scale C-major \
-    --snap 100 --record "$take" || fail "the program did not start with the other options"
-wait_for 10 bash -c "jack_lsp | grep -qx '$virtual_port'" || fail "no $virtual_port with options"
-jack_connect "$virtual_port" "$dump_port" || fail "jack_connect failed with the options"
-wait_for 10 connected || fail "the connection did not come up with the options"
+start_on_virtual_port --mpe --loudness cc74 --scale C-major --snap 100 --record "$take"
+connect_dump
 start="$(dump_lines)"
 bends_arrived() { [[ $(messages_after "$start" | grep -c '^E1 ') -ge $1 ]]; }
 y=$((board_top + 150))
@@ -106,10 +107,7 @@ wait_for 10 bends_arrived "$count" || fail "no answer at x 602 with the options"
 xdotool mouseup 1
 wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 81 48 00'" ||
     fail "no note-off on channel 2: $(messages_after "$start" | tr '\n' ',')"
-kill -TERM "$program_pid"
-wait_for 20 bash -c "! kill -0 $program_pid" || fail "the program did not end with the options"
-wait "$program_pid" || fail "the program failed with the options: $(cat "$work/program.log")"
-program_pid=""
+end_program_normally
 sleep 0.5
 together="$(messages_after "$start" | tr '\n' ',')"
 in_tune="E1 (00 40|0E 47|1C 4E),B1 4A [0-7][0-9A-F],"
