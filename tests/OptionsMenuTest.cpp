@@ -8,11 +8,9 @@
 #include "ui/OptionsButton.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QTabletEvent>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <map>
@@ -152,14 +150,8 @@ TEST_F(OptionsMenuTest, LabelsNameEveryLineInTheTopBandAndLeaveTheRestOfTheLanes
     }
 
     // Save Image writes them too.
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work.path()));
-    QTest::mouseClick(Form->BtnBitmap, Qt::LeftButton);
-    const QStringList files = QDir(work.path()).entryList(QDir::Files);
-    QDir::setCurrent(previous);
-    ASSERT_EQ(files.size(), 1);
-    const QImage saved(work.filePath(files.first()));
+    QImage saved;
+    ASSERT_NO_FATAL_FAILURE(SaveImageInto(saved));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               labelled.convertToFormat(QImage::Format_RGB32));

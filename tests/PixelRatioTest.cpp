@@ -7,9 +7,7 @@
 #include "ui/Color.h"
 #include "ui/LaneMarks.h"
 
-#include <QDir>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <stdexcept>
@@ -184,15 +182,8 @@ TEST_F(BoardPixelRatioWindow, AtRatioTwoTheBoardIsDrawnAfreshSharpAndSavedAtDevi
                                         BendOfPressAt(991, 397)}),
               bends);
 
-    QTemporaryDir work;
-    ASSERT_TRUE(work.isValid());
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work.path()));
-    QTest::mouseClick(Form->BtnBitmap, Qt::LeftButton);
-    const QStringList files = QDir(work.path()).entryList(QDir::Files);
-    QDir::setCurrent(previous);
-    ASSERT_EQ(files.size(), 1);
-    const QImage saved(work.filePath(files.first()));
+    QImage saved;
+    ASSERT_NO_FATAL_FAILURE(SaveImageInto(saved));
     ASSERT_EQ(saved.size(), big.size());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               big.convertToFormat(QImage::Format_RGB32));

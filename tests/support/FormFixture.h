@@ -11,10 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,20 @@ protected:
     void TearDown() override {
         Form.reset();
         MessageBox::SetPresenter({});
+    }
+
+    /// Clicks Save Image with a fresh directory as the current one, and reads the one file it
+    /// writes there into saved. Fails the test when it writes no file or more than one.
+    void SaveImageInto(QImage& saved) {
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const QString previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        QTest::mouseClick(Form->BtnBitmap, Qt::LeftButton);
+        const QStringList files = QDir(work.path()).entryList(QDir::Files);
+        QDir::setCurrent(previous);
+        ASSERT_EQ(files.size(), 1);
+        saved = QImage(work.filePath(files.first()));
     }
 
     /// Runs before the window is created.
