@@ -8,10 +8,13 @@
 #    onset of sound at the probe's audio input, and, with a note held, the longest gap
 #    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
 #    it) and the xruns while the voice is changed ten times, and over as long a hold without
-#    changes before (what the machine's load alone gives); once with the default SoundFont
+#    changes before (what the machine's load alone gives), over the whole time and within
+#    100 ms after each change (or each 400 ms step of the hold), so that what the changes
+#    cause stands apart from the machine's own stalls; once with the default SoundFont
 #    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm). The press to
 #    sound counts the voice's own rise to the onset level; fluidsynth, when installed,
 #    renders the press offline to take that off (press to note-on).
+# First the machine alone: the probe's cycles with no program running, as long as a hold.
 # Latencies are in JACK frames: from the frame at which the X server had done the probe's
 # move or press to the frame at which the message or the sound reached the probe.
 #
@@ -135,6 +138,15 @@ measure_port() {
     echo "$label.discarded=$discarded" >>"$scratch/figures"
 }
 
+# The machine alone, before any program: as long as a hold without and with voice changes.
+if [[ "${SYNTH:-1}" != 0 ]]; then
+    if ! "$probe" idle $((2 * voice_changes)) >"$scratch/idle" 2>"$scratch/probe.err"; then
+        echo "timing: watching the machine alone failed: $(cat "$scratch/probe.err")" >&2
+        exit 1
+    fi
+    sed 's/^/after.machine./' "$scratch/idle" >>"$scratch/figures"
+fi
+
 for dir in "${builds[@]}"; do
     which="after"
     [[ -n "$baseline" && "$dir" == "$baseline" ]] && which="before"
@@ -180,7 +192,7 @@ fi
 echo "Machine:    $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
 echo "JACK:       dummy driver, 48 kHz, $period frames a period, $scheduling"
 echo "Builds:     ${baseline:+before $baseline, }${baseline:+after }$build"
-awk -F'[.=]' -v both="${baseline:+1}" '
+awk -F'[.=]' -v both="${baseline:+1}" -v steps="$voice_changes" '
     { value[$1 "." $2 "." $3] = $4 "" (NF > 4 ? "." $5 : "") }
     function row(title, key, k, w) {
         w = "after." key
@@ -201,6 +213,14 @@ awk -F'[.=]' -v both="${baseline:+1}" '
     function less(title, font) {
         if (both) printf "%-46s %10s %10s\n", " " title, lessrise("before." font), lessrise("after." font)
         else printf "%-46s %10s\n", " " title, lessrise("after." font)
+    }
+    # A watched stretch: over its whole time, and within 100 ms after the start of each step.
+    function gaps(key) {
+        row("   longest cycle gap (ms)", key "_gap_ms")
+        row("   xruns", key "_xruns")
+        row("   after each step: longest gap, median (ms)", key "_step_gap_median_ms")
+        row("   steps followed by a gap over 1.5 periods", key "_late_steps")
+        row("   xruns within 100 ms after a step", key "_step_xruns")
     }
     END {
         if (both) printf "%-46s %10s %10s\n", "", "before", "after"
@@ -225,11 +245,15 @@ awk -F'[.=]' -v both="${baseline:+1}" '
             row("  the voice'"'"'s own rise to the onset (ms)", fonts[f] ".voice_rise_ms")
             less(" press to note-on (less the rise), median (ms)", fonts[f])
             row("  onsets found / presses", fonts[f] ".onsets")
-            row("  note held, no change: longest cycle gap (ms)", fonts[f] ".quiet_gap_ms")
-            row("  note held, no change: xruns", fonts[f] ".quiet_xruns")
-            row("  voice change, longest cycle gap (ms)", fonts[f] ".longest_gap_ms")
-            row("  voice change, longest cycle gap (periods)", fonts[f] ".longest_gap_periods")
-            row("  voice change, xruns", fonts[f] ".xruns")
+            print "  note held, no change (the machine'"'"'s load alone), " steps " steps of 400 ms"
+            gaps(fonts[f] ".quiet")
+            print "  note held, a voice change at the start of each step"
+            gaps(fonts[f] ".change")
+            row("   longest cycle gap (periods)", fonts[f] ".longest_gap_periods")
+        }
+        if (("after.machine.idle_gap_ms") in value) {
+            print "The machine alone: the probe with no program, " (2 * steps) " steps of 400 ms"
+            gaps("machine.idle")
         }
     }' "$scratch/figures"
 # Which clients the server found late, over all the runs.

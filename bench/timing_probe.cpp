@@ -3,15 +3,17 @@
 // strokes, the frame of each MIDI event arriving at its MIDI input, and the audio arriving at
 // its audio input from the built-in synth.
 //
-// Usage: aerolyre_timing_probe port | synth [PRESSES [VOICE_CHANGES]]
+// Usage: aerolyre_timing_probe port | synth [PRESSES [VOICE_CHANGES]] | idle [STEPS]
 //   port:  plays on its own MIDI input "aerolyre-timing-probe:midi_in" (the program runs with
 //          --port aerolyre-timing-probe); pointer moves at 1 kHz, back and forth.
 //   synth: listens to the built-in synth's JACK output ("Aerolyre Synth"): PRESSES presses on
 //          a silent board (default 30; the onset of sound), then a note held for as long
 //          without and then with VOICE_CHANGES voice changes (default 10; the Up key in the
 //          voice box), 400 ms apart.
-// Once its ports exist it prints "ready" and reads one line from stdin: "go X Y", the root
-// position of the program window's client area. It prints its figures as "name=value" lines
+//   idle:  the machine alone: this client's cycles, with no program, over STEPS times 400 ms
+//          (default 20), as the hold is watched; it starts at once and reads nothing.
+// Otherwise, once its ports exist it prints "ready" and reads one line from stdin: "go X Y", the
+// root position of the program window's client area. It prints its figures as "name=value" lines
 // and exits 0; with a reason on stderr and status 1 when something did not work.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -49,6 +51,7 @@ constexpr int VoiceBoxY = 7 + 10;
 
 constexpr std::size_t MaxEvents = 1 << 18;
 constexpr std::size_t MaxCycles = 1 << 17;
+constexpr std::size_t MaxXruns = 1 << 12;
 constexpr float LoudLevel = 0.003F; // about -50 dBFS: the onset of a note
 
 struct MidiEvent {
@@ -74,6 +77,8 @@ struct Probe {
     std::vector<Cycle> cycles = std::vector<Cycle>(MaxCycles);
     std::atomic<std::size_t> cycleCount{0};
     std::atomic<int> xruns{0};
+    std::vector<std::uint32_t> xrunFrames = std::vector<std::uint32_t>(MaxXruns);
+    std::atomic<std::size_t> xrunCount{0};
 };
 
 Probe probe;
@@ -120,6 +125,11 @@ int Process(jack_nframes_t frames, void*) {
 
 int Xrun(void*) {
     probe.xruns.fetch_add(1);
+    // Called on a thread of its own, one at a time.
+    if (const std::size_t n = probe.xrunCount.load(std::memory_order_relaxed); n < MaxXruns) {
+        probe.xrunFrames[n] = jack_frame_time(probe.client);
+        probe.xrunCount.store(n + 1, std::memory_order_release);
+    }
     return 0;
 }
 
@@ -393,28 +403,70 @@ void ConnectSynth() {
     }
 }
 
-// The longest time between two of this client's cycles, in frames, and the xruns, over
-// `steps` times 400 ms, with `action` at the start of each.
+// Over `steps` times 400 ms with `action` at the start of each (it returns the JACK frame it
+// was done at): the longest time between two of this client's cycles, in frames, and the
+// xruns, over the whole time and within the 100 ms after each action. The figures after each
+// action tell what the action causes from what the machine does anyway: a machine that
+// stalls now and then spreads its stalls over the whole time, an action that makes the synth
+// late shows after most actions.
 struct CycleGaps {
     std::int32_t longestGap = 0;
     int xruns = 0;
+    std::vector<double> stepGapsMs; // the longest gap within 100 ms after each action
+    int stepXruns = 0;              // xruns within 100 ms after an action
 };
 
 template <typename Action> CycleGaps Watch(int steps, Action action) {
     const std::size_t first = probe.cycleCount.load(std::memory_order_acquire);
-    const int xrunsBefore = probe.xruns.load();
+    const std::size_t firstXrun = probe.xrunCount.load(std::memory_order_acquire);
+    std::vector<std::uint32_t> actedAt;
     for (int step = 0; step < steps; ++step) {
-        action();
+        actedAt.push_back(action());
         SleepMs(400);
     }
     const std::size_t last = probe.cycleCount.load(std::memory_order_acquire);
+    const std::size_t lastXrun = probe.xrunCount.load(std::memory_order_acquire);
     CycleGaps window;
-    window.xruns = probe.xruns.load() - xrunsBefore;
+    window.xruns = static_cast<int>(lastXrun - firstXrun);
     for (std::size_t c = first + 1; c < last; ++c) {
         window.longestGap =
             std::max(window.longestGap, Since(probe.cycles[c].start, probe.cycles[c - 1].start));
     }
+    const auto after = static_cast<std::int32_t>(probe.rate / 10);
+    for (const std::uint32_t at : actedAt) {
+        std::int32_t longest = 0;
+        // A gap counts when the cycle that ends it starts within the 100 ms.
+        for (std::size_t c = first + 1; c < last; ++c) {
+            const std::int32_t since = Since(probe.cycles[c].start, at);
+            if (since > 0 && since <= after) {
+                longest =
+                    std::max(longest, Since(probe.cycles[c].start, probe.cycles[c - 1].start));
+            }
+        }
+        window.stepGapsMs.push_back(Ms(longest));
+        for (std::size_t x = firstXrun; x < lastXrun; ++x) {
+            const std::int32_t since = Since(probe.xrunFrames[x], at);
+            if (since >= 0 && since <= after) {
+                ++window.stepXruns;
+            }
+        }
+    }
     return window;
+}
+
+std::uint32_t FrameNow() {
+    return jack_frame_time(probe.client);
+}
+
+void PrintGaps(const char* name, const CycleGaps& gaps) {
+    const double lateMs = 1.5 * Ms(probe.period);
+    std::printf("%s_gap_ms=%.2f\n", name, Ms(gaps.longestGap));
+    std::printf("%s_xruns=%d\n", name, gaps.xruns);
+    std::printf("%s_step_gap_median_ms=%.2f\n", name, Percentile(gaps.stepGapsMs, 50));
+    std::printf("%s_late_steps=%ld\n", name,
+                static_cast<long>(std::count_if(gaps.stepGapsMs.begin(), gaps.stepGapsMs.end(),
+                                                [lateMs](double ms) { return ms > lateMs; })));
+    std::printf("%s_step_xruns=%d\n", name, gaps.stepXruns);
 }
 
 // Presses on a silent board (the onset of sound), then voice changes with a note held (the
@@ -461,26 +513,32 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
     SleepMs(300);
     // The same time with the note held and no voice change first: what the machine's load
     // alone gives.
-    const CycleGaps quiet = Watch(voiceChanges, [] {});
-    const CycleGaps changing = Watch(voiceChanges, [&pointer] { pointer.Key(XK_Up); });
+    const CycleGaps quiet = Watch(voiceChanges, [] { return FrameNow(); });
+    const CycleGaps changing = Watch(voiceChanges, [&pointer] { return pointer.Key(XK_Up); });
     pointer.Button(false);
     std::printf("voice_changes=%d\n", voiceChanges);
-    std::printf("quiet_gap_ms=%.2f\n", Ms(quiet.longestGap));
-    std::printf("quiet_xruns=%d\n", quiet.xruns);
-    std::printf("longest_gap_ms=%.2f\n", Ms(changing.longestGap));
+    PrintGaps("quiet", quiet);
+    PrintGaps("change", changing);
     std::printf("longest_gap_periods=%.2f\n",
                 static_cast<double>(changing.longestGap) / probe.period);
-    std::printf("xruns=%d\n", changing.xruns);
+}
+
+// The machine alone: this client with nothing else to do, as long as a hold with voice
+// changes, 400 ms a step.
+void RunIdle(int steps) {
+    PrintGaps("idle", Watch(steps, [] { return FrameNow(); }));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (std::strcmp(argv[1], "port") != 0 && std::strcmp(argv[1], "synth") != 0)) {
-        std::cerr << "usage: aerolyre_timing_probe port|synth [PRESSES VOICE_CHANGES]\n";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode != "port" && mode != "synth" && mode != "idle") {
+        std::cerr << "usage: aerolyre_timing_probe port | synth [PRESSES [VOICE_CHANGES]] | "
+                     "idle [STEPS]\n";
         return 2;
     }
-    const bool port = std::strcmp(argv[1], "port") == 0;
+    const bool port = mode == "port";
     const int presses = argc > 2 ? std::atoi(argv[2]) : 30;
     const int voiceChanges = argc > 3 ? std::atoi(argv[3]) : 10;
 
@@ -506,6 +564,12 @@ int main(int argc, char** argv) {
         jack_activate(probe.client) != 0) {
         Fail("cannot activate the JACK client");
     }
+    if (mode == "idle") {
+        RunIdle(argc > 2 ? std::atoi(argv[2]) : 20);
+        std::printf("period_ms=%.2f\n", Ms(probe.period));
+        jack_client_close(probe.client);
+        return 0;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     std::string word;
@@ -514,9 +578,10 @@ int main(int argc, char** argv) {
         Fail("expected \"go X Y\" on stdin");
     }
     // Real-time scheduling, when allowed, keeps the moves at 1 kHz on a busy machine; below
-    // the JACK server's threads.
+    // the JACK clients' threads (the server's priority less five), so it never delays the
+    // synth it measures.
     sched_param priority{};
-    priority.sched_priority = 5;
+    priority.sched_priority = 1;
     const bool realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
     std::printf("probe_realtime=%d\n", realtime ? 1 : 0);
     {
