@@ -54,13 +54,18 @@ public:
     // Renders whole periods until the recording holds at least frames.
     void RenderTo(std::size_t frames) {
         while (FLeft.size() < frames) {
-            const std::size_t start = FLeft.size();
-            FNow->store(TimeOf(static_cast<double>(start)));
-            FLeft.resize(start + Period);
-            FRight.resize(start + Period);
-            if (!FSynth->Render(FLeft.data() + start, FRight.data() + start, Period)) {
-                throw std::runtime_error("rendering failed");
-            }
+            RenderPeriod(0.0);
+        }
+    }
+
+    // Renders one period whose callback reads the clock lateFrames after the period's start.
+    void RenderPeriod(double lateFrames) {
+        const std::size_t start = FLeft.size();
+        FNow->store(TimeOf(static_cast<double>(start) + lateFrames));
+        FLeft.resize(start + Period);
+        FRight.resize(start + Period);
+        if (!FSynth->Render(FLeft.data() + start, FRight.data() + start, Period)) {
+            throw std::runtime_error("rendering failed");
         }
     }
 
@@ -129,6 +134,43 @@ TEST(BuiltinSynthTiming, NoteStartsOnePeriodAfterItWasSentWithinASubBlock) {
           NoteTime{"StartOfTheSecondSubBlock", 64.5, 64}, NoteTime{"LastFrame", 127.5, 64},
           NoteTime{"MissedByTheLastPeriod", -20.0, 0}}) {
         EXPECT_EQ(play(time.sentAfter) - rise, time.expected) << time.name;
+    }
+}
+
+// A callback that runs late plays each message where an on-time one would: periods count from
+// the device's grid, not from when their callback ran. A message sent after the late
+// period's start, but before its callback ran, waits for the next period.
+TEST(BuiltinSynthTiming, ALateCallbackMovesNoMessage) {
+    TimedSynth synth;
+    synth.SendAt(0, {0xC0, 0});
+    synth.RenderTo(20 * Period); // the grid, from callbacks on time
+
+    // Where a note sent at sentAt (frames from the start of the period before the late one)
+    // starts, counted from the late period's start.
+    auto play = [&synth](double sentAt, double lateFrames) {
+        synth.RenderTo(synth.Rendered() + static_cast<std::size_t>(2.0 * 48000));
+        const std::size_t before = synth.Rendered();
+        synth.RenderPeriod(0.0);
+        synth.SendAt(static_cast<double>(before) + sentAt, {0x90, 60, 127});
+        synth.RenderPeriod(lateFrames);
+        synth.RenderTo(synth.Rendered() + 6 * Period);
+        const long onset = synth.Onset(before + Period);
+        synth.SendAt(static_cast<double>(synth.Rendered() - Period), {0xB0, 120, 0});
+        return onset - static_cast<long>(before + Period);
+    };
+    const long rise = play(0.5, 0.0);
+    ASSERT_GE(rise, 0) << "no note sounded";
+
+    struct Late {
+        const char* name;
+        double sentAt;
+        double lateFrames;
+        long expected;
+    };
+    for (const Late& late : {Late{"OnTime", 80.5, 0.0, 64}, Late{"LateByAThird", 80.5, 40.0, 64},
+                             Late{"LateByMostOfAPeriod", 80.5, 120.0, 64},
+                             Late{"SentWhileTheCallbackWasLate", 138.5, 60.0, Period}}) {
+        EXPECT_EQ(play(late.sentAt, late.lateFrames) - rise, late.expected) << late.name;
     }
 }
 

@@ -189,6 +189,25 @@ TEST(SynthEventQueue, PopTakesAtMostTheAskedNumberOldestFirst) {
     EXPECT_EQ(queue.Pop(events, 100), 0u);
 }
 
+// Messages sent at or after the period's start wait for the next one, and so does everything
+// behind them; a bend merged into a waiting one keeps the waiting one's time.
+TEST(SynthEventQueue, PopStopsAtTheFirstMessageSentAtOrAfterTheLimit) {
+    SynthEventQueue queue;
+    queue.SetMergeWindow(1000, SynthEventQueue::NoLimit);
+    queue.Push(Bytes{0x90, 60, 0x7F}, 100);
+    queue.Push(Bytes{0xE0, 0, 0x40}, 200);
+    queue.Push(Bytes{0xE0, 5, 0x40}, 900); // merges: sent within the window
+    queue.Push(Bytes{0x80, 60, 0}, 1200);
+    queue.Push(Bytes{0x90, 62, 0x7F}, 1300);
+    std::vector<SynthEventQueue::Event> events;
+    EXPECT_EQ(queue.Pop(events, 100, 1200), 2u);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].bytes[1], 5);
+    EXPECT_EQ(queue.Pop(events, 100, 1200), 0u);
+    EXPECT_EQ(queue.Pop(events, 100, 1301), 2u);
+    EXPECT_EQ(events.back().bytes[1], 62);
+}
+
 } // namespace
 
 } // namespace aerolyre

@@ -3,6 +3,7 @@
 #include "app/PlatformLog.h"
 #include "devices/synth/FluidSynthLibrary.h"
 #include "devices/synth/SoundFontLocator.h"
+#include "devices/synth/SynthPeriodClock.h"
 #include "devices/synth/SynthTimeline.h"
 #include "midi/MidiVocabulary.h"
 
@@ -150,6 +151,7 @@ struct BuiltinSynth::Impl {
     std::vector<SynthEventQueue::Event> FBatch;
     double FRenderRate = 0.0;
     int FRenderFrames = 0;
+    SynthPeriodClock FPeriodClock;
 
     explicit Impl(const Config& c) : FConfig(c), FQueue(c.queueCapacity), FClock(c.clock) {
         FBatch.reserve(MessagesPerPeriod);
@@ -256,19 +258,29 @@ struct BuiltinSynth::Impl {
         if (s == nullptr) {
             return FLUID_OK;
         }
+        // The period's start on the device's grid, not the moment this callback runs; the
+        // messages stamped since stay for the next period. Offline without a clock, every
+        // waiting message plays at the start.
+        std::int64_t startNs = SynthEventQueue::NoLimit;
         {
             std::unique_lock lock(FMutex, std::try_to_lock);
             if (lock.owns_lock()) {
-                FQueue.Pop(FBatch, MessagesPerPeriod);
                 if (FClock && (FSampleRate != FRenderRate || frames != FRenderFrames)) {
                     FRenderRate = FSampleRate;
                     FRenderFrames = frames;
                     SetMergeWindow();
                 }
+                // Read with the lock held: whatever is stamped later waits behind.
+                if (FClock) {
+                    startNs = FPeriodClock.Start(FClock(), FRenderRate, frames);
+                }
+                FQueue.Pop(FBatch, MessagesPerPeriod, startNs);
+            } else if (FClock) {
+                // Nothing is taken, but the grid still learns from this reading.
+                (void)FPeriodClock.Start(FClock(), FRenderRate, frames);
             }
         }
-        // Read after taking the messages: every one of them was stamped before.
-        const SynthTimeline timeline(FClock ? FClock() : 0, FRenderRate, frames);
+        const SynthTimeline timeline(startNs, FRenderRate, frames);
         // FluidSynth puts voices that all-sound-off has just stopped back into their release
         // when all-notes-off follows before they are rendered; such an all-notes-off has
         // nothing left to end and is skipped.

@@ -11,7 +11,9 @@
 // Each message is stamped with the time it is sent and takes effect one period later, within a
 // sub-block of 64 frames (SynthTimeline): the period is rendered in sub-blocks and each message
 // is given to FluidSynth before the sub-block that holds its time, in the order sent. The delay
-// stays one period; a gesture's rhythm keeps to a sub-block instead of a period.
+// stays one period; a gesture's rhythm keeps to a sub-block instead of a period. Periods count
+// from their start on the device's grid (SynthPeriodClock), so a callback that runs late does
+// not move the messages it plays.
 #pragma once
 
 #include "devices/MidiOutDevice.h"
@@ -42,8 +44,9 @@ public:
         /// the synth never plays through JACK.
         std::function<std::uint32_t()> audioServerSampleRate;
         /// Nanoseconds of a monotonic clock that stamps each message as it is sent; each
-        /// period plays the messages stamped in the period's length of time before the clock's
-        /// reading as its rendering starts. Empty: std::chrono::steady_clock for an audio
+        /// period plays the messages stamped in the period's length of time before its start:
+        /// the clock's reading as its rendering starts, put back onto the steady grid of the
+        /// device's periods (SynthPeriodClock). Empty: std::chrono::steady_clock for an audio
         /// output; offline, no stamps, and every message takes effect at the start of the
         /// next period rendered.
         std::function<std::int64_t()> clock;

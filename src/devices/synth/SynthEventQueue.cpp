@@ -196,9 +196,9 @@ SynthEventQueue::PushResult SynthEventQueue::Push(std::span<const std::uint8_t> 
     return PushResult::Queued;
 }
 
-std::size_t SynthEventQueue::Pop(std::vector<Event>& out, std::size_t max) {
+std::size_t SynthEventQueue::Pop(std::vector<Event>& out, std::size_t max, std::int64_t beforeNs) {
     std::size_t taken = 0;
-    while (taken < max && !FEvents.empty()) {
+    while (taken < max && !FEvents.empty() && FEvents.front().timeNs < beforeNs) {
         Event& front = FEvents.front();
         const std::span<const std::uint8_t> message =
             front.length != 0 ? std::span<const std::uint8_t>(front.bytes, front.length)

@@ -50,8 +50,9 @@ public:
     void SetMergeWindow(std::int64_t windowNs, std::int64_t stallNs);
     static constexpr std::int64_t NoLimit = std::numeric_limits<std::int64_t>::max();
 
-    /// Moves up to max messages, oldest first, to the end of out; returns how many.
-    std::size_t Pop(std::vector<Event>& out, std::size_t max);
+    /// Moves up to max messages, oldest first, to the end of out, stopping at the first one
+    /// sent at or after beforeNs (it and those after it stay); returns how many.
+    std::size_t Pop(std::vector<Event>& out, std::size_t max, std::int64_t beforeNs = NoLimit);
 
     std::size_t Size() const { return FEvents.size(); }
     std::size_t Capacity() const { return FCapacity; }
