@@ -5,7 +5,9 @@
 #    the latency from each move to its pitch bend on the port, its jitter (p95 - p5), and how
 #    many consecutive bends arrive 0.5-1.5 ms apart, as the moves were made;
 #  - on the built-in synth, through JACK: the latency from a press on a silent board to the
-#    onset of sound at the probe's audio input, and, with a note held, the longest gap
+#    onset of sound at the probe's audio input (a press counts from just before the probe
+#    sends it; one whose round trip to the X server takes over 1 ms is made again, as the
+#    probe was held up and its moment is uncertain), and, with a note held, the longest gap
 #    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
 #    it) and the xruns while the voice is changed ten times, and over as long a hold without
 #    changes before (what the machine's load alone gives), over the whole time and within
@@ -13,10 +15,12 @@
 #    cause stands apart from the machine's own stalls; once with the default SoundFont
 #    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm). The press to
 #    sound counts the voice's own rise to the onset level; fluidsynth, when installed,
-#    renders the press offline to take that off (press to note-on).
-# First the machine alone: the probe's cycles with no program running, as long as a hold.
+#    renders the press offline to take that off (press to note-on);
+#  - first of all, the machine alone: the probe's cycles with no program running, for as
+#    long as the two holds.
 # Latencies are in JACK frames: from the frame at which the X server had done the probe's
-# move or press to the frame at which the message or the sound reached the probe.
+# move (for a press, the frame just before the probe sent it) to the frame at which the
+# message or the sound reached the probe.
 #
 # Usage: bench/timing.sh [BUILD_DIR]      (default: build-bench)
 # Environment: BASELINE=DIR (another build to measure too, printed as before/after),
@@ -245,6 +249,7 @@ awk -F'[.=]' -v both="${baseline:+1}" -v steps="$voice_changes" '
             row("  the voice'"'"'s own rise to the onset (ms)", fonts[f] ".voice_rise_ms")
             less(" press to note-on (less the rise), median (ms)", fonts[f])
             row("  onsets found / presses", fonts[f] ".onsets")
+            row("  presses measured again (X round trip over 1 ms)", fonts[f] ".slow_presses")
             print "  note held, no change (the machine'"'"'s load alone), " steps " steps of 400 ms"
             gaps(fonts[f] ".quiet")
             print "  note held, a voice change at the start of each step"

@@ -53,6 +53,8 @@ constexpr std::size_t MaxEvents = 1 << 18;
 constexpr std::size_t MaxCycles = 1 << 17;
 constexpr std::size_t MaxXruns = 1 << 12;
 constexpr float LoudLevel = 0.003F; // about -50 dBFS: the onset of a note
+// A press whose round trip to the X server takes longer is measured again.
+constexpr jack_time_t MaxRoundTripUs = 1000;
 
 struct MidiEvent {
     std::uint32_t frame;
@@ -188,6 +190,16 @@ public:
     std::uint32_t Button(bool down) {
         XTestFakeButtonEvent(FDisplay, 1, down ? True : False, CurrentTime);
         return Done();
+    }
+    // A press or release timed from just before it is sent, which the X server does before
+    // the round trip ends: the JACK frame before sending, and the round trip in roundTripUs.
+    // A long round trip (this thread was held up) leaves the moment uncertain.
+    std::uint32_t TimedButton(bool down, jack_time_t& roundTripUs) {
+        const jack_time_t before = jack_get_time();
+        XTestFakeButtonEvent(FDisplay, 1, down ? True : False, CurrentTime);
+        XSync(FDisplay, False);
+        roundTripUs = jack_get_time() - before;
+        return jack_time_to_frames(probe.client, before);
     }
     std::uint32_t Key(KeySym key) {
         const KeyCode code = XKeysymToKeycode(FDisplay, key);
@@ -483,7 +495,9 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
 
     std::vector<double> latencies;
     unsigned seed = 7;
-    for (int press = 0; press < presses; ++press) {
+    int measured = 0;
+    int slow = 0;
+    while (measured < presses) {
         seed = seed * 1103515245u + 12345u;
         // Always the same pitch: the first loud sample of the wave comes at the same time.
         pointer.Move(BoardLeft + BoardWidth / 2, y);
@@ -492,17 +506,32 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
         }
         // A random phase to the cycle, so that a sound quantised to the cycle shows.
         SleepMs(static_cast<double>((seed >> 8) % 6000) / 1000.0);
-        const std::uint32_t pressedAt = pointer.Button(true);
+        jack_time_t roundTripUs = 0;
+        const std::uint32_t pressedAt = pointer.TimedButton(true, roundTripUs);
         SleepMs(150);
         pointer.Button(false);
+        if (roundTripUs > MaxRoundTripUs) {
+            if (++slow > presses) {
+                Fail("the X server's round trips stay slow; no press can be timed");
+            }
+            continue;
+        }
+        ++measured;
         std::uint32_t onset = 0;
         if (FindOnset(pressedAt, onset)) {
             latencies.push_back(Ms(Since(onset, pressedAt)));
         }
     }
     std::printf("presses=%d\n", presses);
+    std::printf("slow_presses=%d\n", slow);
     std::printf("onsets=%zu\n", latencies.size());
     PrintLatencies("sound_latency", latencies);
+    // Each press's, in the order played: outliers and steps show here.
+    std::printf("sound_latencies_ms=");
+    for (std::size_t i = 0; i < latencies.size(); ++i) {
+        std::printf("%s%.2f", i == 0 ? "" : " ", latencies[i]);
+    }
+    std::printf("\n");
 
     if (voiceChanges == 0) {
         return;
