@@ -511,8 +511,9 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
         SleepMs(150);
         pointer.Button(false);
         if (roundTripUs > MaxRoundTripUs) {
-            if (++slow > presses) {
-                Fail("the X server's round trips stay slow; no press can be timed");
+            // A machine busy for long gets fewer presses rather than none.
+            if (++slow >= 2 * presses) {
+                break;
             }
             continue;
         }
@@ -522,7 +523,10 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
             latencies.push_back(Ms(Since(onset, pressedAt)));
         }
     }
-    std::printf("presses=%d\n", presses);
+    if (measured == 0) {
+        Fail("the X server's round trips stayed slow; no press could be timed");
+    }
+    std::printf("presses=%d\n", measured);
     std::printf("slow_presses=%d\n", slow);
     std::printf("onsets=%zu\n", latencies.size());
     PrintLatencies("sound_latency", latencies);
