@@ -1,7 +1,7 @@
 // When each audio period truly starts. The audio thread reads the clock as its callback runs,
-// which is after the period's start by however long the system took to wake it: tenths of a
-// ms as a rule, now and then several. Placing messages against that reading would move each
-// by the wake-up delay, and the rhythm would jitter by it. The device's periods follow each
+// which is after the period's start by however long the system took to wake it: up to a few
+// tenths of a ms as a rule, now and then several. Placing messages against that reading would move
+// each by the wake-up delay, and the rhythm would jitter by it. The device's periods follow each
 // other one period apart, and a callback is never early for its own period, so the earliest
 // of the last few readings, carried forward a period per callback, marks the grid. Callbacks
 // that catch up after a stall keep to it; a device clock that drifts against ours moves it
