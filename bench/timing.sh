@@ -10,7 +10,8 @@
 #    probe was held up and its moment is uncertain), and, with a note held, the longest gap
 #    between the probe's cycles (the synth's output feeds the probe, so a late synth delays
 #    it) and the xruns while the voice is changed ten times, and over as long a hold without
-#    changes before (what the machine's load alone gives), over the whole time and within
+#    changes before (what the machine's load alone gives) and with the Shift key struck as
+#    often (a key stroke that changes nothing), over the whole time and within
 #    100 ms after each change (or each 400 ms step of the hold), so that what the changes
 #    cause stands apart from the machine's own stalls; once with the default SoundFont
 #    (TimGM6mb) and once with FluidR3_GM when installed (fluid-soundfont-gm). The press to
@@ -252,6 +253,8 @@ awk -F'[.=]' -v both="${baseline:+1}" -v steps="$voice_changes" '
             row("  presses measured again (X round trip over 1 ms)", fonts[f] ".slow_presses")
             print "  note held, no change (the machine'"'"'s load alone), " steps " steps of 400 ms"
             gaps(fonts[f] ".quiet")
+            print "  note held, the Shift key (which changes nothing) at the start of each step"
+            gaps(fonts[f] ".shift")
             print "  note held, a voice change at the start of each step"
             gaps(fonts[f] ".change")
             row("   longest cycle gap (periods)", fonts[f] ".longest_gap_periods")

@@ -9,7 +9,8 @@
 //   synth: listens to the built-in synth's JACK output ("Aerolyre Synth"): PRESSES presses on
 //          a silent board (default 30; the onset of sound), then a note held for as long
 //          without and then with VOICE_CHANGES voice changes (default 10; the Up key in the
-//          voice box), 400 ms apart.
+//          voice box), 400 ms apart; between the two, as long with the Shift key struck
+//          instead, which changes nothing.
 //   idle:  the machine alone: this client's cycles, with no program, over STEPS times 400 ms
 //          (default 20), as the hold is watched; it starts at once and reads nothing.
 // Otherwise, once its ports exist it prints "ready" and reads one line from stdin: "go X Y", the
@@ -547,10 +548,14 @@ void RunSynth(Pointer& pointer, int presses, int voiceChanges) {
     // The same time with the note held and no voice change first: what the machine's load
     // alone gives.
     const CycleGaps quiet = Watch(voiceChanges, [] { return FrameNow(); });
+    // Then a key that changes nothing (Shift): what a key stroke alone sets off in the window
+    // and the X server, apart from the voice change.
+    const CycleGaps shift = Watch(voiceChanges, [&pointer] { return pointer.Key(XK_Shift_L); });
     const CycleGaps changing = Watch(voiceChanges, [&pointer] { return pointer.Key(XK_Up); });
     pointer.Button(false);
     std::printf("voice_changes=%d\n", voiceChanges);
     PrintGaps("quiet", quiet);
+    PrintGaps("shift", shift);
     PrintGaps("change", changing);
     std::printf("longest_gap_periods=%.2f\n",
                 static_cast<double>(changing.longestGap) / probe.period);
