@@ -14,6 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/xvfb.sh"
+source "$root/scripts/jack.sh"
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 runs="${RUNS:-10}"
 settle="${SETTLE_MS:-2000}"
@@ -45,12 +46,7 @@ export XAUTHORITY=/dev/null
 unset QT_QPA_PLATFORM
 
 if [[ "$use_jack" != 0 ]]; then
-    export JACK_DEFAULT_SERVER="aerolyre-startup-$$"
-    export JACK_NO_START_SERVER=1
-    jackd --no-realtime --port-max 32 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 \
-        >"$scratch/jackd.log" 2>&1 &
-    jack_pid=$!
-    if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1; then
+    if ! start_jack "$scratch" "aerolyre-startup-$$" 128 --no-realtime --port-max 32; then
         echo "startup: the JACK server did not start" >&2
         cat "$scratch/jackd.log" >&2
         exit 1

@@ -31,6 +31,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/xvfb.sh"
+source "$root/scripts/jack.sh"
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 baseline="${BASELINE:+$(cd "$BASELINE" && pwd)}"
 period="${PERIOD:-256}"
@@ -64,24 +65,14 @@ trap cleanup EXIT
 
 start_xvfb "$scratch" 1280x800x24 || exit 1
 export XAUTHORITY=/dev/null
-export JACK_DEFAULT_SERVER="aerolyre-timing-$$"
-export JACK_NO_START_SERVER=1
 
-start_jack() {
-    jackd "$1" --port-max 64 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" \
-        >"$scratch/jackd.log" 2>&1 &
-    jack_pid=$!
-    if jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1; then
-        return 0
-    fi
-    kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
-    jack_pid=""
-    return 1
-}
+server="aerolyre-timing-$$"
 scheduling="real-time"
-if [[ "${REALTIME:-1}" == 0 ]] || ! start_jack --realtime; then
+if [[ "${REALTIME:-1}" == 0 ]] ||
+    ! start_jack "$scratch" "$server" "$period" --realtime --port-max 64; then
     scheduling="not real-time"
-    start_jack --no-realtime || { echo "timing: no JACK server:" >&2; cat "$scratch/jackd.log" >&2; exit 1; }
+    start_jack "$scratch" "$server" "$period" --no-realtime --port-max 64 ||
+        { echo "timing: no JACK server:" >&2; cat "$scratch/jackd.log" >&2; exit 1; }
 fi
 
 # The program as the end-to-end tests run it: no PulseAudio, no ALSA device, so the built-in

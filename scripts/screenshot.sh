@@ -11,6 +11,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/xvfb.sh"
+source "$root/scripts/jack.sh"
 # Up to two places, then the program's own arguments after --.
 places=()
 while [[ $# -gt 0 && $1 != -- ]]; do
@@ -54,12 +55,7 @@ fail() {
 
 start_xvfb "$scratch" 1100x600x24 || fail "no X server"
 
-export JACK_DEFAULT_SERVER="aerolyre-screenshot-$$"
-export JACK_NO_START_SERVER=1
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 \
-    >"$scratch/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >>"$scratch/jackd.log" 2>&1 ||
+start_jack "$scratch" "aerolyre-screenshot-$$" 128 --no-realtime ||
     fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
 
 # Run in the scratch directory, so nothing the program writes lands in the tree.
