@@ -363,9 +363,13 @@ TEST_F(OptionsMenuTest, MpeConfiguresTheZoneAndSendsTheSettingsToEveryChannel) {
     Choose("MPE");
     EXPECT_EQ(Sent(), MpeSettings(0x4F, 18));
     EXPECT_FALSE(Form->SpnCH->isEnabled());
+    // Off closes the zone (no member channels) before the settings go to channel 1.
     Forget();
     Choose("MPE");
-    EXPECT_EQ(Sent(), Settings(0, 0x4F, 18));
+    Strings closed = {"B0 65 00", "B0 64 06", "B0 06 00"};
+    const Strings single = Settings(0, 0x4F, 18);
+    closed.insert(closed.end(), single.begin(), single.end());
+    EXPECT_EQ(Sent(), closed);
     EXPECT_TRUE(Form->SpnCH->isEnabled());
 }
 
