@@ -33,6 +33,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -863,6 +864,13 @@ void TFormMain::ShowSoundNotice() {
             text[0] = text[0].toLower();
         }
         notice = QStringLiteral("No sound: ") + text;
+    }
+    // The terminal hears it once, for a player who started the program from one.
+    if (notice != FPrintedNotice) {
+        FPrintedNotice = notice;
+        if (!notice.isEmpty()) {
+            std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
+        }
     }
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
