@@ -281,7 +281,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     FSoundCheck = new QTimer(this);
     connect(FSoundCheck, &QTimer::timeout, this, [this] {
         RunHandler([this] {
-            CheckPeerConnections();
+            Core().GreetNewPeers();
             ShowSoundNotice();
         });
     });
@@ -380,11 +380,19 @@ TMidiOut& TFormMain::Midi() {
     return *MidiOut;
 }
 
+Instrument& TFormMain::Core() {
+    if (!FCore) {
+        throw std::logic_error("The instrument was not created");
+    }
+    return *FCore;
+}
+
 // ---- Start-up, shut-down and the settings ----
 
 void TFormMain::FormCreate(QObject*) {
     ListBoxSetup();
     MidiOut = std::make_unique<TMidiOut>(FService, ProcessMessages);
+    FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
     PortSetup();
 }
@@ -393,6 +401,7 @@ void TFormMain::FormDestroy(QObject*) {
     if (MidiOut) {
         MidiOut->Close();
     }
+    FCore.reset();
     MidiOut.reset();
 }
 
@@ -423,7 +432,7 @@ void TFormMain::EnumMidiOut() {
 void TFormMain::PortSetup() {
     Midi().Close();
     Midi().Open(CmbMidiDevice->currentIndex() - 1);
-    FPeerConnections = 0;
+    Core().DeviceOpened();
     ChangeOption();
 }
 
@@ -457,57 +466,21 @@ void TFormMain::ChangeOption() {
     ch = SpnCH->value() - 1;
     note = SpnNote->value();
     range = SpnRange->value() / 2;
-    // MPE notes held on member channels that the new settings leave would sound on forever;
-    // in MPE mode the settings end every channel's notes.
-    if (!FOptions.mpe) {
-        for (const MpeNote& held : FMpeNotes) {
-            if (held.channel != ch) {
-                Midi().OutAllNoteOff(held.channel);
-            }
-        }
-    }
-    FMpeNotes.clear();
-    FMpeChannels.Reset();
-    if (FMpe != FOptions.mpe) {
-        if (FMpe) {
-            // An MPE synth stays in MPE until its zone is closed: no member channels.
-            Midi().OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb, 0);
-        }
-        FMpe = FOptions.mpe;
-        SpnCH->setEnabled(!FMpe);
-        // Touches play only in MPE mode; otherwise Qt makes mouse events of them.
-        ImgBoard->setAttribute(Qt::WA_AcceptTouchEvents, FMpe);
-    }
-    if (FMpe) {
-        SendMpeSettings();
-    } else {
-        // A note still held on the channel being left would sound on forever.
-        if (FSoundingCh >= 0 && FSoundingCh != ch) {
-            Midi().OutAllNoteOff(FSoundingCh);
-        }
-        Midi().OutAllNoteOff(ch);
-        Midi().OutProgramChange(ch, SpnVoice->value() - 1);
-        Midi().OutRPN(ch, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb,
-                      range);
-        Midi().OutBend(ch, 0);
-    }
-    FSoundingCh = -1;
-    FNoteButtons = Qt::NoButton;
-    EditVoice->setText(VoiceName(SpnVoice->value() - 1));
-    FMouse = false;
-}
-
-void TFormMain::SendMpeSettings() {
-    // The configuration resets the receiver's zone: the settings follow it.
-    Midi().OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb,
-                  MpeMemberCount);
-    // The switch from a single channel is covered: every channel's notes end here.
-    for (int c = MpeManagerChannel; c < MpeFirstMemberChannel + MpeMemberCount; ++c) {
+    const bool wasMpe = Core().Mpe();
+    Core().BeginSettings({ch, note, range});
+    for (const int c : Core().ChannelsInUse()) {
         Midi().OutAllNoteOff(c);
         Midi().OutProgramChange(c, SpnVoice->value() - 1);
         Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
         Midi().OutBend(c, 0);
     }
+    if (Core().Mpe() != wasMpe) {
+        SpnCH->setEnabled(!Core().Mpe());
+        // Touches play only in MPE mode; otherwise Qt makes mouse events of them.
+        ImgBoard->setAttribute(Qt::WA_AcceptTouchEvents, Core().Mpe());
+    }
+    EditVoice->setText(VoiceName(SpnVoice->value() - 1));
+    FMouse = false;
 }
 
 void TFormMain::SpnCHChange(QObject*) {
@@ -549,307 +522,89 @@ void TFormMain::SpnRangeChange(QObject*) {
 
 // ---- The playing surface ----
 
-void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
-                                  Qt::KeyboardModifiers Shift, int X, int Y) {
+void TFormMain::ImgBoardMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                                  int Y) {
     // A peer that has just connected hears the set-up before the note.
-    CheckPeerConnections();
+    Core().GreetNewPeers();
     FMouse = true;
-    if (FMpe) {
-        // As without MPE, a press on the left edge starts no note.
-        if (X > 0) {
-            StartMpeNote(false, static_cast<int>(Button), X, Y);
-        }
-        return;
-    }
     if (X > 0) {
-        ImgBoardMouseMove(Sender, Shift, X, Y);
-        // With the loudness as velocity, the press's position sets it, at least 1 so that
-        // the note-on is no note-off.
-        const int velocity =
-            FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
-        Midi().OutNoteOn(ch, note, velocity);
-        FSoundingCh = ch;
-        FNoteButtons |= Button;
+        const Gesture pointer = Gesture::Pointer(static_cast<int>(Button));
+        Core().Start(pointer);
+        MoveSteps(pointer, X, Y);
+        Core().NoteOn(pointer);
     }
 }
 
 void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
-    if (FMpe) {
-        // Every button held moves its own note.
-        for (const MpeNote& held : FMpeNotes) {
-            if (!held.touch) {
-                MoveMpeNote(false, held.id, X, Y);
-            }
-        }
-        return;
-    }
     if (!FMouse) {
         return;
     }
-    const std::optional<Played> played = PlayedAt(X, Y);
+    // In MPE every button held moves its own note.
+    for (const Gesture& pointer : Core().MovingPointers()) {
+        MoveSteps(pointer, X, Y);
+    }
+}
+
+void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
+    const int H = ImgBoard->height();
+    const std::optional<Played> played =
+        Core().Move(gesture, {X, Y, ImgBoard->PenPressure()}, {ImgBoard->width(), H});
     if (!played) {
         return;
     }
-    SendPlayed(ch, *played);
-    ShowPlayed(*played, true);
-}
-
-std::optional<TFormMain::Played> TFormMain::PlayedAt(int X, int Y) const {
-    const int W = ImgBoard->width();
-    const int H = ImgBoard->height();
-    // The window's minimum size keeps the board's sides positive; a collapsed board gives
-    // no position to play.
-    if (W <= 0 || H <= 0) {
-        return std::nullopt;
-    }
-    X = std::clamp(X, 0, W);
-    const int bend =
-        std::clamp(static_cast<int>(std::trunc((16384.0 / W) * X)) - 8192, -8192, 8191);
-    // Snap 0 sends the bend as played.
-    const int sent = SnapBend(bend, note, range, FOptions.scale, FOptions.snapPercent);
-    Y = std::clamp(Y, 0, H);
-    int expression = std::min(static_cast<int>(std::trunc((128.0 / H) * (H - Y))), 127);
-    if (const std::optional<double> pressure = ImgBoard->PenPressure();
-        pressure && FOptions.penPressure) {
-        expression = static_cast<int>(std::lround(std::clamp(*pressure, 0.0, 1.0) * 127.0));
-    }
-    return Played{X, Y, H, sent, expression};
-}
-
-void TFormMain::SendPlayed(int c, const Played& played) {
-    Midi().OutBend(c, played.bend);
-    SendLoudness(c, played.expression);
-}
-
-void TFormMain::ShowPlayed(const Played& played, bool status) {
+    // Each note draws its own trail; the status line follows the newest.
     if (CBDraw->isChecked()) {
-        DrawTrailDot(played.x, played.y, played.h);
+        DrawTrailDot(played->x, played->y, H);
     }
-    if (status) {
-        WriteStatusLine(played.bend, played.expression);
-    }
-}
-
-namespace {
-
-/// The message that sends value to target on channel c; none for the targets without one.
-std::optional<TMidiShortMsg> LoudnessMessage(LoudnessTarget target, int c, int value) {
-    const auto cc = [c, value](std::uint8_t controller) {
-        return TMidiShortMsg{midi::StatusOf(midi::ControlChange, c), controller,
-                             static_cast<std::uint8_t>(value), 0};
-    };
-    switch (target) {
-    case LoudnessTarget::Cc11:
-        return cc(midi::CcExpression);
-    case LoudnessTarget::Cc7:
-        return cc(midi::CcVolume);
-    case LoudnessTarget::Cc74:
-        return cc(midi::CcBrightness);
-    case LoudnessTarget::Pressure:
-        return TMidiShortMsg{midi::StatusOf(midi::ChannelPressure, c),
-                             static_cast<std::uint8_t>(value), 0, 0};
-    case LoudnessTarget::Velocity:
-    case LoudnessTarget::None:
-        break;
-    }
-    return std::nullopt;
-}
-
-/// The value a receiver starts with: full expression, the usual volume, the filter half open,
-/// no pressure.
-int RestingLoudness(LoudnessTarget target) {
-    switch (target) {
-    case LoudnessTarget::Cc7:
-        return 100;
-    case LoudnessTarget::Cc74:
-        return 64;
-    case LoudnessTarget::Pressure:
-        return 0;
-    default:
-        return 127;
-    }
-}
-
-} // namespace
-
-void TFormMain::SendLoudness(int c, int value) {
-    FPressLoudness = value;
-    const std::optional<TMidiShortMsg> message = LoudnessMessage(FOptions.loudness, c, value);
-    if (!message) {
-        return;
-    }
-    // Controllers go through OutCtrlChg, as the window always sent them.
-    if (FOptions.loudness == LoudnessTarget::Pressure) {
-        Midi().OutShortMsg(*message);
-    } else {
-        Midi().OutCtrlChg(c, message->Data1, value);
-    }
-    FLastLoudness[static_cast<std::size_t>(c)] = message;
-}
-
-void TFormMain::RestLoudness(LoudnessTarget target) {
-    for (const int c : ChannelsInUse()) {
-        const std::optional<TMidiShortMsg> message =
-            LoudnessMessage(target, c, RestingLoudness(target));
-        if (message) {
-            Midi().OutShortMsg(*message);
-            FLastLoudness[static_cast<std::size_t>(c)] = message;
-        }
-    }
-}
-
-std::vector<int> TFormMain::ChannelsInUse() const {
-    if (!FMpe) {
-        return {ch};
-    }
-    std::vector<int> channels;
-    for (int c = MpeManagerChannel; c < MpeFirstMemberChannel + MpeMemberCount; ++c) {
-        channels.push_back(c);
-    }
-    return channels;
-}
-
-std::vector<TMidiShortMsg> TFormMain::SetupMessages() const {
-    if (!MidiOut) {
-        return {};
-    }
-    OutputSetup setup;
-    if (FMpe) {
-        setup.mpeMembers = MpeMemberCount;
-    }
-    const int port = MidiOut->CurPORT;
-    for (const int c : ChannelsInUse()) {
-        ChannelSetup channel;
-        channel.channel = c;
-        channel.program = MidiOut->PCStatus.at(port)[c];
-        channel.bendRange = range;
-        channel.bend = MidiOut->PBStatus.at(port)[c] - midi::BendCentre;
-        channel.loudness = FLastLoudness[static_cast<std::size_t>(c)];
-        setup.channels.push_back(channel);
-    }
-    return aerolyre::SetupMessages(setup);
-}
-
-void TFormMain::CheckPeerConnections() {
-    if (!MidiOut) {
-        return;
-    }
-    const std::uint32_t connections = MidiOut->PeerConnections();
-    if (connections == FPeerConnections) {
-        return;
-    }
-    FPeerConnections = connections;
-    for (const TMidiShortMsg& message : SetupMessages()) {
-        Midi().OutShortMsg(message);
+    if (Core().Newest(gesture)) {
+        WriteStatusLine(played->bend, played->loudness);
     }
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
-    if (FMpe) {
-        EndMpeNote(false, static_cast<int>(Button));
-        FMouse = std::any_of(FMpeNotes.begin(), FMpeNotes.end(),
-                             [](const MpeNote& n) { return !n.touch; });
-        ClearStatusWhenSilent();
-        return;
-    }
-    Midi().OutNoteOff(ch, note, 0);
-    // Another button held may still sound its note.
-    FNoteButtons &= ~Button;
-    if (FNoteButtons == Qt::NoButton) {
-        FSoundingCh = -1;
-    }
-    FMouse = false;
-    STBar->SetSimpleText(QString());
-    FSoundNotice.clear(); // shown again at the next check
+    Core().Release(Gesture::Pointer(static_cast<int>(Button)));
+    // In MPE another button may still hold its note.
+    FMouse = Core().PointerNotesHeld();
+    ClearStatusWhenSilent();
 }
 
 void TFormMain::ImgBoardTouchDown(QObject*, int Id, int X, int Y) {
-    CheckPeerConnections();
+    Core().GreetNewPeers();
     // As with the mouse, a touch on the left edge starts no note.
-    if (FMpe && X > 0) {
-        StartMpeNote(true, Id, X, Y);
+    if (Core().Mpe() && X > 0) {
+        const Gesture touch = Gesture::Touch(Id);
+        Core().Start(touch);
+        MoveSteps(touch, X, Y);
+        Core().NoteOn(touch);
     }
 }
 
 void TFormMain::ImgBoardTouchMove(QObject*, int Id, int X, int Y) {
-    if (FMpe) {
-        MoveMpeNote(true, Id, X, Y);
+    if (Core().Mpe()) {
+        MoveSteps(Gesture::Touch(Id), X, Y);
     }
 }
 
 void TFormMain::ImgBoardTouchUp(QObject*, int Id, int, int) {
-    if (FMpe) {
-        EndMpeNote(true, Id);
+    if (Core().Mpe()) {
+        Core().Release(Gesture::Touch(Id));
         ClearStatusWhenSilent();
     }
 }
 
-void TFormMain::StartMpeNote(bool touch, int id, int X, int Y) {
-    EndMpeNote(touch, id); // a release the board never reported
-    const std::optional<Played> played = PlayedAt(X, Y);
-    const MpeChannels::Taken taken = FMpeChannels.Take();
-    if (taken.stolen) {
-        const auto oldest =
-            std::find_if(FMpeNotes.begin(), FMpeNotes.end(),
-                         [&taken](const MpeNote& n) { return n.channel == taken.channel; });
-        if (oldest != FMpeNotes.end()) {
-            Midi().OutNoteOff(oldest->channel, oldest->note, 0);
-            FMpeNotes.erase(oldest);
-        }
-    }
-    // Listed before sending, so that a failing send still leaves the note to be ended.
-    FMpeNotes.push_back({touch, id, taken.channel, note});
-    if (played) {
-        SendPlayed(taken.channel, *played);
-    }
-    const int velocity =
-        FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
-    Midi().OutNoteOn(taken.channel, note, velocity);
-    if (played) {
-        ShowPlayed(*played, true);
-    }
-}
-
-void TFormMain::MoveMpeNote(bool touch, int id, int X, int Y) {
-    const auto held = std::find_if(FMpeNotes.begin(), FMpeNotes.end(), [&](const MpeNote& n) {
-        return n.touch == touch && n.id == id;
-    });
-    if (held == FMpeNotes.end()) {
-        return;
-    }
-    const bool newest = std::next(held) == FMpeNotes.end();
-    const int channel = held->channel;
-    const std::optional<Played> played = PlayedAt(X, Y);
-    if (!played) {
-        return;
-    }
-    SendPlayed(channel, *played);
-    // Each note draws its own trail; the status line follows the newest.
-    ShowPlayed(*played, newest);
-}
-
-void TFormMain::EndMpeNote(bool touch, int id) {
-    const auto held = std::find_if(FMpeNotes.begin(), FMpeNotes.end(), [&](const MpeNote& n) {
-        return n.touch == touch && n.id == id;
-    });
-    if (held == FMpeNotes.end()) {
-        return;
-    }
-    const MpeNote ended = *held;
-    FMpeNotes.erase(held);
-    FMpeChannels.Free(ended.channel);
-    Midi().OutNoteOff(ended.channel, ended.note, 0);
-}
-
 void TFormMain::ClearStatusWhenSilent() {
-    if (FMpeNotes.empty()) {
+    if (!Core().NotesHeld()) {
         STBar->SetSimpleText(QString());
         FSoundNotice.clear(); // shown again at the next check
     }
 }
 
+std::vector<TMidiShortMsg> TFormMain::SetupMessages() const {
+    return FCore ? FCore->SetupMessages() : std::vector<TMidiShortMsg>{};
+}
+
 void TFormMain::ShowSoundNotice() {
-    if (FMouse || !FMpeNotes.empty() || !MidiOut) {
+    if (FMouse || !FCore || FCore->NotesHeld()) {
         return; // the status line shows the note
     }
     std::string reason;
@@ -957,13 +712,12 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.labels = BtnOptions->Labels();
     FOptions.scale = BtnOptions->CurrentScale();
     FOptions.snapPercent = BtnOptions->SnapPercent();
-    if (BtnOptions->Loudness() != FOptions.loudness) {
-        RestLoudness(FOptions.loudness);
-        FOptions.loudness = BtnOptions->Loudness();
-    }
+    FOptions.loudness = BtnOptions->Loudness();
     FOptions.penPressure = BtnOptions->PenPressure();
-    if (BtnOptions->Mpe() != FOptions.mpe) {
-        FOptions.mpe = BtnOptions->Mpe();
+    const bool mpeChanged = BtnOptions->Mpe() != FOptions.mpe;
+    FOptions.mpe = BtnOptions->Mpe();
+    Core().SetOptions(FOptions);
+    if (mpeChanged) {
         ChangeOption();
     }
     FormResize(FormMain);

@@ -2,10 +2,9 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
-#include "app/Options.h"
+#include "base/Options.h"
 #include "midi/MidiOut.h"
-#include "midi/MpeChannels.h"
-#include "midi/OutputSetup.h"
+#include "play/Instrument.h"
 
 #include <QWidget>
 
@@ -87,6 +86,9 @@ public:
     /// The messages that bring a receiver that heard nothing to the output's state: for a
     /// take's start, and for a peer that connects to the virtual port.
     std::vector<TMidiShortMsg> SetupMessages() const;
+    /// The instrument core that plays what the board's gestures ask for beyond the window's
+    /// own steps; created with MidiOut.
+    Instrument& Core();
 
     // Event handlers.
     void FormCreate(QObject* Sender);
@@ -137,44 +139,14 @@ private:
     void KeepNoteInBounds();
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
-    /// What a position on the board plays: X and Y kept within the board, the bend as sent
-    /// and the loudness 0-127.
-    struct Played {
-        int x;
-        int y;
-        int h;
-        int bend;
-        int expression;
-    };
-    /// None while the board has no area to play on.
-    std::optional<Played> PlayedAt(int X, int Y) const;
-    /// Sends the bend and the loudness on channel c (0-15).
-    void SendPlayed(int c, const Played& played);
-    /// The trail dot (when drawing) and, if status, the status line.
-    void ShowPlayed(const Played& played, bool status);
-    /// Sends the MPE configuration message, then the settings sequence on every channel of
-    /// the zone.
-    void SendMpeSettings();
-    /// MPE: a press or touch point starts its note on a member channel of its own.
-    void StartMpeNote(bool touch, int id, int X, int Y);
-    /// MPE: the note of a press or touch point follows X, Y; nothing for one without a note.
-    void MoveMpeNote(bool touch, int id, int X, int Y);
-    /// MPE: the note of a press or touch point ends; nothing for one without a note.
-    void EndMpeNote(bool touch, int id);
-    /// MPE: after the last note ends, the status line clears as after a release.
+    /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
+    /// trail dot, and the status line while the gesture's note is the newest.
+    void MoveSteps(Gesture gesture, int X, int Y);
+    /// The status line clears as after a release once no note is held.
     void ClearStatusWhenSilent();
     /// While no note is held, shows in the status line why the output cannot sound, and
     /// clears that once it can.
     void ShowSoundNotice();
-    /// Sends the loudness 0-127 to the chosen target on channel c (0-15).
-    void SendLoudness(int c, int value);
-    /// Sends the resting value of the target on every channel in use (CC 11 127, CC 7 100,
-    /// CC 74 64, channel pressure 0), so that leaving a target leaves nothing quiet.
-    void RestLoudness(LoudnessTarget target);
-    /// The channels that the settings went to: the channel, or every channel of the MPE zone.
-    std::vector<int> ChannelsInUse() const;
-    /// Sends the output's state again when a peer has connected since the last look.
-    void CheckPeerConnections();
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
@@ -184,25 +156,7 @@ private:
     int note = 0;
     int range = 0;
     bool FMouse = false;
-    /// Channel of the notes that presses started, until the last of them is released or an
-    /// all-notes-off ends them; -1 for none.
-    int FSoundingCh = -1;
-    /// The loudness of the last position played: the velocity of a press's note-on.
-    int FPressLoudness = 0;
-    /// The buttons whose press started a note that is still sounding.
-    Qt::MouseButtons FNoteButtons;
-    /// The mode of the settings last sent: an MPE lower zone, one note per member channel.
-    bool FMpe = false;
-    /// An MPE note: a mouse button's (id is the button) or a touch point's, on its channel.
-    struct MpeNote {
-        bool touch;
-        int id;
-        int channel;
-        int note;
-    };
-    /// The MPE notes sounding, the oldest first.
-    std::vector<MpeNote> FMpeNotes;
-    MpeChannels FMpeChannels;
+    std::unique_ptr<Instrument> FCore;
     /// Asks the output a few times a second whether it can sound: a synth finds out after
     /// the window shows, and a port can go away at any time.
     QTimer* FSoundCheck = nullptr;
@@ -212,10 +166,6 @@ private:
     QString FPrintedNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
-    /// The last loudness message sent on each channel, if any.
-    std::array<std::optional<TMidiShortMsg>, 16> FLastLoudness{};
-    /// The peer connections of the open device that have had the output's state.
-    std::uint32_t FPeerConnections = 0;
 };
 
 /// The one main window.

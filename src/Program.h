@@ -3,7 +3,7 @@
 #pragma once
 
 #include "FormMainU.h"
-#include "app/Options.h"
+#include "base/Options.h"
 #include "app/TakeRecorder.h"
 #include "devices/SystemMidiOutService.h"
 

@@ -1,6 +1,6 @@
 // The built-in synth with the real FluidSynth and the installed GM SoundFont, rendered
 // offline and driven through TMidiOut as the window drives it.
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "app/ProcessMessages.h"
 #include "devices/MidiCallbackWindow.h"
 #include "devices/SystemMidiOutService.h"

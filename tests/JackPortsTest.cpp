@@ -1,7 +1,7 @@
 // The system service's JACK MIDI ports with a real JACK server (dummy driver) and
 // jack_midi_dump as the peer: the device list, the exact bytes in order, the done notice of
 // long messages, and what happens when the peer or the server goes away.
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "app/ProcessMessages.h"
 #include "devices/MidiCallbackWindow.h"
 #include "devices/SystemMidiOutService.h"

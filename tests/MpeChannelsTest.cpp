@@ -1,6 +1,6 @@
 // MPE channel allocation: the member channel left free longest, and the oldest note's
 // channel when all 15 are in use.
-#include "midi/MpeChannels.h"
+#include "play/MpeChannels.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // window's screen changing the ratio, and a press sending the bend of its logical position.
 #include "support/FormFixture.h"
 
-#include "midi/Scale.h"
+#include "base/Scale.h"
 #include "ui/Color.h"
 #include "ui/LaneMarks.h"
 

@@ -1,7 +1,7 @@
 // The system service's own rules, on the built-in synth rendered offline: handles, message
 // checks, header flags, the reset and the names of devices.
 #include "devices/SystemMidiOutService.h"
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "devices/alsa/AlsaMidiPorts.h"
 #include "support/OfflineOptions.h"
 #include "support/ScopedEnv.h"

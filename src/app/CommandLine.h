@@ -2,7 +2,7 @@
 // naming the option and what it accepts, and exit status 2.
 #pragma once
 
-#include "app/Options.h"
+#include "base/Options.h"
 
 #include <QStringList>
 

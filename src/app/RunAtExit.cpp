@@ -1,6 +1,6 @@
 #include "app/RunAtExit.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "devices/SystemMidiOutService.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "devices/MidiCallbackWindow.h"
 #include "devices/PortBackends.h"
 #include "midi/MidiMessageSplitter.h"

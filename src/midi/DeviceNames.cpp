@@ -1,6 +1,6 @@
 #include "midi/DeviceNames.h"
 
-#include "midi/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 #include <algorithm>
 

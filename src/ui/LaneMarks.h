@@ -2,7 +2,7 @@
 // drawn faint, and each line's note name at the top. It draws over lanes already painted.
 #pragma once
 
-#include "midi/Scale.h"
+#include "base/Scale.h"
 
 #include <QImage>
 

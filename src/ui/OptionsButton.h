@@ -3,8 +3,8 @@
 // same choices as the command line; the button only holds them and says when one changes.
 #pragma once
 
-#include "midi/Loudness.h"
-#include "midi/Scale.h"
+#include "base/Loudness.h"
+#include "base/Scale.h"
 
 #include <QToolButton>
 

@@ -1,6 +1,6 @@
 #include "devices/alsa/AlsaMidiPorts.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "devices/alsa/AlsaSubscribers.h"
 
 #include <alsa/asoundlib.h>

@@ -1,6 +1,6 @@
 #include "devices/alsa/AlsaSubscribers.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 
 #include <alsa/asoundlib.h>
 

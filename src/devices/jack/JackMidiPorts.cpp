@@ -1,6 +1,6 @@
 #include "devices/jack/JackMidiPorts.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "devices/jack/JackEventPlacement.h"
 
 #include <jack/jack.h>

@@ -1,6 +1,6 @@
 #include "devices/synth/BuiltinSynth.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 #include "devices/synth/FluidSynthLibrary.h"
 #include "devices/synth/SoundFontLocator.h"
 #include "devices/synth/SynthPeriodClock.h"

@@ -1,6 +1,6 @@
 #include "devices/synth/FluidSynthLibrary.h"
 
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "midi/Loudness.h"
+#include "base/Loudness.h"
 
-#include "midi/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 #include <algorithm>
 

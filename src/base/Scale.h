@@ -1,5 +1,4 @@
-// Scales on the board and pitch snap: which semitones belong to a key, their names, and how
-// far a played pitch is pulled towards the nearest note of the scale.
+// Scales on the board: which semitones belong to a key, and their names.
 #pragma once
 
 #include <optional>
@@ -48,12 +47,5 @@ private:
 /// The note's name with sharps ("C#", "A"); with its octave for every note when withOctave
 /// is set ("C4" for 60, "C-1" for 0).
 std::string NoteName(int n, bool withOctave);
-
-/// The bend that the pitch snap sends for a played bend. p = note + bend / 8192 x range is the
-/// played pitch and t the note of scale nearest to it; the pitch sent is p + s x (t - p) with
-/// s = percent / 100, as a bend rounded half away from zero and kept within -8192..8191.
-/// percent 0 gives bend unchanged; range is half the range setting, 1 or more (0 gives bend
-/// unchanged).
-int SnapBend(int bend, int note, int range, const Scale& scale, int percent);
 
 } // namespace aerolyre

@@ -1,4 +1,4 @@
-#include "midi/MpeChannels.h"
+#include "play/MpeChannels.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "midi/OutputSetup.h"
+#include "play/OutputSetup.h"
 
 #include "midi/MidiVocabulary.h"
-#include "midi/MpeChannels.h"
+#include "play/MpeChannels.h"
 
 namespace aerolyre {
 

@@ -1,6 +1,6 @@
-#include "midi/Scale.h"
+#include "base/Scale.h"
 
-#include "midi/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 #include <algorithm>
 #include <array>
@@ -162,18 +162,6 @@ std::string NoteName(int n, bool withOctave) {
         name += std::to_string(octave);
     }
     return name;
-}
-
-int SnapBend(int bend, int note, int range, const Scale& scale, int percent) {
-    if (percent <= 0 || range <= 0) {
-        return bend;
-    }
-    const double s = std::min(percent, 100) / 100.0;
-    const double played = note + bend / 8192.0 * range;
-    const double target = scale.Nearest(played);
-    const double sent = played + s * (target - played);
-    const double snapped = std::round((sent - note) * 8192.0 / range); // half away from zero
-    return static_cast<int>(std::clamp(snapped, -8192.0, 8191.0));
 }
 
 } // namespace aerolyre

@@ -3,8 +3,8 @@
 // same choices are offered on the command line and in the window's Options menu.
 #pragma once
 
-#include "midi/Loudness.h"
-#include "midi/Scale.h"
+#include "base/Loudness.h"
+#include "base/Scale.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/PlatformLog.h"
+#include "base/PlatformLog.h"
 
 #include <cstdio>
 #include <mutex>
