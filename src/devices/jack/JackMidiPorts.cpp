@@ -141,6 +141,12 @@ public:
             ReportGone("the JACK server has stopped");
             return MIDIERR_NODEVICE;
         }
+        // A message taken earlier that the process callback could not place: the sender
+        // hears of it here, and this message is refused so that it counts as not sent.
+        if (const std::uint32_t dropped = FDropped.exchange(0)) {
+            ReportDropped(dropped);
+            return MMSYSERR_ERROR;
+        }
         if (message.empty() || message.size() > FMaxMessage) {
             return MMSYSERR_INVALPARAM;
         }
@@ -156,6 +162,7 @@ public:
         }
         jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(&header), sizeof header);
         jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(message.data()), header.size);
+        ++FTaken;
         return MMSYSERR_NOERROR;
     }
 
@@ -187,13 +194,16 @@ private:
                 if (wrote) {
                     break; // the buffer is full: the rest goes in the next cycle
                 }
-                // Too big even for an empty buffer: it can never go out.
+                // Too big even for an empty buffer: it can never go out. The next Send
+                // reports it.
                 jack_ringbuffer_read_advance(self->FRing, sizeof header + size);
                 self->FDropped.fetch_add(1);
+                self->FPlaced.fetch_add(1, std::memory_order_release);
                 continue;
             }
             jack_ringbuffer_read_advance(self->FRing, sizeof header);
             jack_ringbuffer_read(self->FRing, reinterpret_cast<char*>(data), size);
+            self->FPlaced.fetch_add(1, std::memory_order_release);
             wrote = true;
         }
         self->FCycles.fetch_add(1, std::memory_order_release);
@@ -201,6 +211,12 @@ private:
     }
 
     static void Shutdown(void* arg) { static_cast<JackOutput*>(arg)->FServerGone.store(true); }
+
+    void ReportDropped(std::uint32_t dropped) {
+        PlatformLog::Write(LogSource, std::to_string(dropped) +
+                                          " messages too big for the JACK MIDI buffer were not "
+                                          "delivered");
+    }
 
     void ReportGone(const std::string& text) {
         if (!FReportedGone) {
@@ -222,10 +238,21 @@ private:
                !pastDeadline()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (const std::uint32_t dropped = FDropped.load()) {
-            PlatformLog::Write(LogSource, std::to_string(dropped) +
-                                              " messages too big for a JACK MIDI buffer "
-                                              "were dropped");
+        if (FTaken != FPlaced.load(std::memory_order_acquire)) {
+            // Past the deadline: once the client is inactive, what still waits is lost with
+            // it, and the count is final (the server may have run cycles meanwhile).
+            if (jack_deactivate(FClient) != 0) {
+                PlatformLog::Write(LogSource, "cannot deactivate the client");
+            }
+            if (const std::uint64_t lost = FTaken - FPlaced.load(std::memory_order_acquire)) {
+                PlatformLog::Write(LogSource, std::to_string(lost) +
+                                                  " messages were not delivered: the JACK "
+                                                  "server did not take them before the port "
+                                                  "closed");
+            }
+        }
+        if (const std::uint32_t dropped = FDropped.exchange(0)) {
+            ReportDropped(dropped);
         }
     }
 
@@ -240,6 +267,9 @@ private:
     std::atomic<bool> FServerGone{false};
     std::atomic<std::uint64_t> FCycles{0};
     std::atomic<std::uint32_t> FDropped{0};
+    // Messages taken by Send, and those the process callback has passed on (or dropped).
+    std::uint64_t FTaken = 0;
+    std::atomic<std::uint64_t> FPlaced{0};
 };
 
 } // namespace
