@@ -264,6 +264,36 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     EXPECT_EQ(dump.Messages().back(), "80 3C 00");
 }
 
+// A peer that takes 100 ms a cycle holds the synchronous server up: what waits at close
+// takes several such cycles to leave, and the close waits for it as long as it moves on.
+TEST_F(JackPortsTest, CloseWaitsForASlowPeerToTakeEverything) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start(100ms));
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+    const std::size_t bufferBytes = MidiBufferBytes();
+    ASSERT_GT(bufferBytes, 256u);
+
+    // Each of these fills more than half a cycle's buffer: one goes out each cycle.
+    Messages sent;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::uint8_t> large = SysEx(bufferBytes * 5 / 8 - 64 * i);
+        ASSERT_TRUE(player.midiOut.OutSysEx(large.data(), static_cast<std::int32_t>(large.size())));
+        sent.push_back(Hex(large));
+    }
+    player.midiOut.OutNoteOn(0, 72, 127);
+    sent.push_back("90 48 7F");
+    player.midiOut.Close();
+    sent.push_back("80 48 00");
+    for (const std::string& message : ResetMessages()) {
+        sent.push_back(message);
+    }
+
+    EXPECT_FALSE(PlatformLog::Contains("not delivered"));
+    EXPECT_TRUE(dump.WaitForMessages(sent.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), sent);
+}
+
 // The messages not delivered at close, as the log counts them: 0 when it says nothing.
 std::size_t NotDeliveredAtClose() {
     const std::string tail = " messages were not delivered";

@@ -7,7 +7,9 @@
 // stderr, and the peer then exits with status 1. Cycles the peer missed (its cycle's frame
 // time jumped by more than a period) and the server's xruns are reported on stderr as they
 // happen; they are JACK's, not the peer's, and leave the exit status alone.
-// Usage: aerolyre_midi_peer CLIENT   (runs until SIGINT or SIGTERM)
+// With --late MS, each cycle's callback takes MS milliseconds: a slow peer, for which a
+// synchronous server holds every cycle up.
+// Usage: aerolyre_midi_peer CLIENT [--late MS]   (runs until SIGINT or SIGTERM)
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -45,6 +48,8 @@ extern "C" void OnStopSignal(int) {
 
 class Peer {
 public:
+    explicit Peer(std::chrono::milliseconds late) : FLate(late) {}
+
     bool Open(const char* name) {
         jack_status_t status{};
         FClient = jack_client_open(
@@ -150,6 +155,9 @@ private:
             self->Keep(record, event.buffer);
         }
         self->FCycles.fetch_add(1, std::memory_order_relaxed);
+        if (self->FLate.count() > 0) {
+            std::this_thread::sleep_for(self->FLate);
+        }
         return 0;
     }
 
@@ -225,6 +233,7 @@ private:
         }
     }
 
+    std::chrono::milliseconds FLate;
     jack_client_t* FClient = nullptr;
     jack_port_t* FPort = nullptr;
     jack_ringbuffer_t* FRing = nullptr;
@@ -250,8 +259,17 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fputs("usage: aerolyre_midi_peer CLIENT\n", stderr);
+    std::chrono::milliseconds late{0};
+    if (argc == 4 && std::strcmp(argv[2], "--late") == 0) {
+        char* end = nullptr;
+        const long ms = std::strtol(argv[3], &end, 10);
+        if (*end != '\0' || ms < 0 || ms > 10000) {
+            std::fputs("aerolyre_midi_peer: --late takes 0 to 10000 milliseconds\n", stderr);
+            return 2;
+        }
+        late = std::chrono::milliseconds(ms);
+    } else if (argc != 2) {
+        std::fputs("usage: aerolyre_midi_peer CLIENT [--late MS]\n", stderr);
         return 2;
     }
     struct sigaction action {};
@@ -264,7 +282,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    Peer peer;
+    Peer peer(late);
     if (!peer.Open(argv[1])) {
         return 2;
     }

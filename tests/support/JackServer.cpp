@@ -174,11 +174,15 @@ MidiDump::~MidiDump() {
     Stop();
 }
 
-bool MidiDump::Start() {
+bool MidiDump::Start(std::chrono::milliseconds late) {
     EndWithParent(FProcess);
     // What it could not keep, it says on stderr: shown with the test's own output.
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(AEROLYRE_MIDI_PEER, {QString::fromStdString(FClient)});
+    QStringList arguments{QString::fromStdString(FClient)};
+    if (late.count() > 0) {
+        arguments << "--late" << QString::number(late.count());
+    }
+    FProcess.start(AEROLYRE_MIDI_PEER, arguments);
     if (!FProcess.waitForStarted()) {
         return false;
     }

@@ -63,8 +63,9 @@ public:
     MidiDump(const MidiDump&) = delete;
     MidiDump& operator=(const MidiDump&) = delete;
 
-    /// Starts the peer and waits until its port is listed.
-    bool Start();
+    /// Starts the peer and waits until its port is listed. A peer late by more than 0 takes
+    /// that long in each cycle (a synchronous server waits for it).
+    bool Start(std::chrono::milliseconds late = std::chrono::milliseconds(0));
     /// Ends it as a user would (SIGINT) and waits; its port goes away.
     void Stop();
 

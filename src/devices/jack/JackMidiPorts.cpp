@@ -26,8 +26,11 @@ constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
 // Room in a JACK MIDI buffer that one event's bookkeeping takes, with a margin.
 constexpr std::size_t EventOverhead = 64;
-// Longest wait at close for waiting messages (a reset, say) to leave through the port.
-constexpr std::chrono::milliseconds FlushWait{250};
+// Longest wait at close for waiting messages (a reset, say) to leave through the port: in
+// all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
+// cycle at all (the server has stalled).
+constexpr std::chrono::milliseconds FlushWait{2000};
+constexpr std::chrono::milliseconds FlushStall{250};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
@@ -189,7 +192,11 @@ private:
             if (!offset) {
                 break; // due in a later cycle, and so is everything after it
             }
-            jack_midi_data_t* data = jack_midi_event_reserve(buffer, *offset, size);
+            // Asked first: a reserve that fails makes libjack complain, here on the
+            // real-time thread.
+            jack_midi_data_t* data = jack_midi_max_event_size(buffer) >= size
+                                         ? jack_midi_event_reserve(buffer, *offset, size)
+                                         : nullptr;
             if (data == nullptr) {
                 if (wrote) {
                     break; // the buffer is full: the rest goes in the next cycle
@@ -228,14 +235,24 @@ private:
     // Waits, briefly, until the process callback has passed every waiting message on and
     // finished the cycle that carries them.
     void Flush() {
-        const auto deadline = std::chrono::steady_clock::now() + FlushWait;
-        auto pastDeadline = [&] { return std::chrono::steady_clock::now() >= deadline; };
-        while (jack_ringbuffer_read_space(FRing) > 0 && !FServerGone.load() && !pastDeadline()) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + FlushWait;
+        auto lastCycle = Clock::now();
+        std::uint64_t seen = FCycles.load(std::memory_order_acquire);
+        auto keepWaiting = [&] {
+            const auto now = Clock::now();
+            if (const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
+                cycles != seen) {
+                seen = cycles;
+                lastCycle = now;
+            }
+            return !FServerGone.load() && now < deadline && now - lastCycle < FlushStall;
+        };
+        while (jack_ringbuffer_read_space(FRing) > 0 && keepWaiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
-        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && !FServerGone.load() &&
-               !pastDeadline()) {
+        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && keepWaiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (FTaken != FPlaced.load(std::memory_order_acquire)) {
