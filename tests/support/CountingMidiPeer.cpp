@@ -3,10 +3,11 @@
 // lock-free ring and prints nothing; the main thread empties the ring every few milliseconds
 // and writes each event to stdout as a line "FRAME: hex bytes" (FRAME counted from the peer's
 // first cycle), flushed at once, so that a test reads the events while it runs.
-// Nothing is lost unnoticed: an event the ring has no room for is counted and reported on
-// stderr, and the peer then exits with status 1. Cycles the peer missed (its cycle's frame
-// time jumped by more than a period) and the server's xruns are reported on stderr as they
-// happen; they are JACK's, not the peer's, and leave the exit status alone.
+// Nothing is lost unnoticed: an event the ring has no room for, or one the port's buffer
+// does not give, is counted and reported on stderr, and the peer then exits with status 1.
+// Cycles the peer missed (its cycle's frame time jumped by more than a period) and the
+// server's xruns are reported on stderr as they happen; they are JACK's, not the peer's, and
+// leave the exit status alone.
 // With --late MS, each cycle's callback takes MS milliseconds: a slow peer, for which a
 // synchronous server holds every cycle up.
 // Usage: aerolyre_midi_peer CLIENT [--late MS]   (runs until SIGINT or SIGTERM)
@@ -110,7 +111,7 @@ public:
         if (FServerGone.load()) {
             std::fputs("aerolyre_midi_peer: the JACK server stopped\n", stderr);
         }
-        const std::uint64_t lost = FLost.load();
+        const std::uint64_t lost = FLost.load() + FUnreadable.load();
         std::fprintf(stderr,
                      "aerolyre_midi_peer: %llu events in %llu cycles, %llu cycles missed, "
                      "%llu xruns, %llu events lost\n",
@@ -146,7 +147,7 @@ private:
         for (std::uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0) {
-                self->FLost.fetch_add(1);
+                self->FUnreadable.fetch_add(1);
                 continue;
             }
             Record record;
@@ -225,6 +226,15 @@ private:
                          static_cast<unsigned long long>(lost));
             FLostReported = lost;
         }
+        if (const std::uint64_t unreadable = FUnreadable.load();
+            unreadable != FUnreadableReported) {
+            std::fprintf(stderr,
+                         "aerolyre_midi_peer: LOST %llu events: the port's buffer did not give "
+                         "them (%llu in all)\n",
+                         static_cast<unsigned long long>(unreadable - FUnreadableReported),
+                         static_cast<unsigned long long>(unreadable));
+            FUnreadableReported = unreadable;
+        }
         if (const std::uint64_t xruns = FXruns.load(); xruns != FXrunsReported) {
             std::fprintf(stderr, "aerolyre_midi_peer: %llu xruns near frame %llu\n",
                          static_cast<unsigned long long>(xruns - FXrunsReported),
@@ -245,6 +255,7 @@ private:
     std::atomic<std::uint64_t> FElapsed{0}; // frames since the first cycle
     std::atomic<std::uint64_t> FCycles{0};
     std::atomic<std::uint64_t> FLost{0};
+    std::atomic<std::uint64_t> FUnreadable{0};
     std::atomic<std::uint64_t> FXruns{0};
     std::atomic<bool> FServerGone{false};
     // The main thread's own.
@@ -252,6 +263,7 @@ private:
     std::uint64_t FEvents = 0;
     std::uint64_t FMissedTotal = 0;
     std::uint64_t FLostReported = 0;
+    std::uint64_t FUnreadableReported = 0;
     std::uint64_t FXrunsReported = 0;
     bool FWriteFailed = false;
 };
