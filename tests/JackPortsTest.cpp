@@ -327,7 +327,7 @@ TEST_F(JackPortsTest, CloseWhileTheServerStallsCountsEveryMessageNotDelivered) {
     }
     // Closing the client needs the server: it goes on a while after the close gave up.
     std::thread resume([this] {
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(1500ms);
         (void)FServer.Resume();
     });
     player.midiOut.Close(); // the bends, then the reset

@@ -28,9 +28,10 @@ constexpr std::size_t RingBytes = std::size_t{1} << 16;
 constexpr std::size_t EventOverhead = 64;
 // Longest wait at close for waiting messages (a reset, say) to leave through the port: in
 // all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
-// cycle at all (the server has stalled).
-constexpr std::chrono::milliseconds FlushWait{2000};
-constexpr std::chrono::milliseconds FlushStall{250};
+// cycle at all (the server has stalled; a synchronous one waits for a late client for up to
+// its timeout, often 2 s, but seldom so long).
+constexpr std::chrono::milliseconds FlushWait{3000};
+constexpr std::chrono::milliseconds FlushStall{1000};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
@@ -134,6 +135,14 @@ public:
                 PlatformLog::Write(LogSource, "the connection to " + FPeer + " did not come up");
                 return MIDIERR_NODEVICE;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Nor does the peer get what the client writes in the first cycles on the new graph,
+        // on an asynchronous server whose clients run late: the settings sent right after
+        // opening were lost so. Two of the client's own cycles pass first.
+        const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
+        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && !FServerGone.load() &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return MMSYSERR_NOERROR;
