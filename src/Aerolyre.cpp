@@ -1,19 +1,16 @@
 // Aerolyre: the mouse as a continuous-pitch MIDI instrument.
-#include "FormMainU.h"
+#include "Program.h"
 #include "app/CommandLine.h"
 #include "app/QuitOnSignals.h"
 #include "app/QuitOnWindowDestroyed.h"
 #include "app/RunAtExit.h"
 #include "app/TApplication.h"
-#include "app/TakeRecorder.h"
-#include "devices/SystemMidiOutService.h"
 #include "midi/DeviceNames.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,18 @@ std::vector<std::string> DeviceList(MidiOutService& service) {
     }
     return devices;
 }
+
+// The window goes before the application object that its widgets need.
+class CloseWindowAtEnd {
+public:
+    explicit CloseWindowAtEnd(Program& program) : FProgram(program) {}
+    ~CloseWindowAtEnd() { FProgram.CloseWindow(); }
+    CloseWindowAtEnd(const CloseWindowAtEnd&) = delete;
+    CloseWindowAtEnd& operator=(const CloseWindowAtEnd&) = delete;
+
+private:
+    Program& FProgram;
+};
 
 void Print(std::FILE* stream, const std::vector<std::string>& lines, const char* indent) {
     for (const std::string& line : lines) {
@@ -56,12 +65,12 @@ int main(int argc, char* argv[]) {
 
         // The ports are listed while Qt starts; the built-in synth opens in the background
         // by itself.
-        SystemMidiOutService::Options options;
-        options.listEarly = !command.listPorts && command.options.port.empty();
-        options.soundFont = command.options.soundFont;
-        SystemMidiOutService service(options);
+        SystemMidiOutService::Options serviceOptions;
+        serviceOptions.listEarly = !command.listPorts && command.options.port.empty();
+        serviceOptions.soundFont = command.options.soundFont;
+        Program program(command.options, serviceOptions);
         if (command.listPorts || !command.options.port.empty()) {
-            const std::vector<std::string> devices = DeviceList(service);
+            const std::vector<std::string> devices = DeviceList(program.Service());
             if (command.listPorts) {
                 Print(stdout, devices, "");
                 return 0;
@@ -75,31 +84,16 @@ int main(int argc, char* argv[]) {
                 return BadCommandLineStatus;
             }
         }
-        // What is sent passes the recorder on its way; it records only when asked.
-        TakeRecorder take(service);
-        if (!command.options.record.empty()) {
-            take.RecordInto(command.options.record);
-        }
         // Qt ends the process with exit(1) when the display connection breaks, skipping the
         // window's close: no note may keep sounding on an external synth then, and the take
         // is finished whole.
-        const RunAtExit silenceAtExit([&service, &take] {
-            service.SilenceAll();
-            take.Finish();
-        });
+        const RunAtExit silenceAtExit([&program] { program.SilenceAndFinish(); });
         TApplication application(argc, argv);
         // The application id (the launcher's name), by which Wayland matches the window.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.aerolyre.Aerolyre"));
         const QuitOnSignals quitOnSignals;
-        TFormMain window(take.Service(), command.options);
-        window.OnRecordChanged = [&take](bool on) { take.SetRecording(on); };
-        window.OnSaveTake = [&take](const std::string& file) { take.SaveTake(file); };
-        window.OnSoundFontChosen = [&service](const std::string& file) {
-            if (const std::string why = UnreadableFileReason(file); !why.empty()) {
-                throw std::runtime_error("Cannot read the SoundFont " + file + ": " + why);
-            }
-            service.SetSoundFont(file);
-        };
+        const CloseWindowAtEnd closeWindow(program);
+        TFormMain& window = program.OpenWindow();
         const QuitOnWindowDestroyed quitOnWindowDestroyed(window);
         window.show();
         return TApplication::exec();

@@ -33,6 +33,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -278,8 +279,12 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BindHandlers();
     RunHandler([this] { FormCreate(this); });
     FSoundCheck = new QTimer(this);
-    connect(FSoundCheck, &QTimer::timeout, this,
-            [this] { RunHandler([this] { ShowSoundNotice(); }); });
+    connect(FSoundCheck, &QTimer::timeout, this, [this] {
+        RunHandler([this] {
+            CheckPeerConnections();
+            ShowSoundNotice();
+        });
+    });
     FSoundCheck->start(SoundCheckInterval);
 }
 
@@ -418,6 +423,7 @@ void TFormMain::EnumMidiOut() {
 void TFormMain::PortSetup() {
     Midi().Close();
     Midi().Open(CmbMidiDevice->currentIndex() - 1);
+    FPeerConnections = 0;
     ChangeOption();
 }
 
@@ -463,6 +469,10 @@ void TFormMain::ChangeOption() {
     FMpeNotes.clear();
     FMpeChannels.Reset();
     if (FMpe != FOptions.mpe) {
+        if (FMpe) {
+            // An MPE synth stays in MPE until its zone is closed: no member channels.
+            Midi().OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb, 0);
+        }
         FMpe = FOptions.mpe;
         SpnCH->setEnabled(!FMpe);
         // Touches play only in MPE mode; otherwise Qt makes mouse events of them.
@@ -541,6 +551,8 @@ void TFormMain::SpnRangeChange(QObject*) {
 
 void TFormMain::ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button,
                                   Qt::KeyboardModifiers Shift, int X, int Y) {
+    // A peer that has just connected hears the set-up before the note.
+    CheckPeerConnections();
     FMouse = true;
     if (FMpe) {
         // As without MPE, a press on the left edge starts no note.
@@ -618,25 +630,117 @@ void TFormMain::ShowPlayed(const Played& played, bool status) {
     }
 }
 
-void TFormMain::SendLoudness(int c, int value) {
-    FPressLoudness = value;
-    switch (FOptions.loudness) {
+namespace {
+
+/// The message that sends value to target on channel c; none for the targets without one.
+std::optional<TMidiShortMsg> LoudnessMessage(LoudnessTarget target, int c, int value) {
+    const auto cc = [c, value](std::uint8_t controller) {
+        return TMidiShortMsg{midi::StatusOf(midi::ControlChange, c), controller,
+                             static_cast<std::uint8_t>(value), 0};
+    };
+    switch (target) {
     case LoudnessTarget::Cc11:
-        Midi().OutCtrlChg(c, midi::CcExpression, value);
-        break;
+        return cc(midi::CcExpression);
     case LoudnessTarget::Cc7:
-        Midi().OutCtrlChg(c, midi::CcVolume, value);
-        break;
+        return cc(midi::CcVolume);
     case LoudnessTarget::Cc74:
-        Midi().OutCtrlChg(c, midi::CcBrightness, value);
-        break;
+        return cc(midi::CcBrightness);
     case LoudnessTarget::Pressure:
-        Midi().OutShortMsg(
-            {midi::StatusOf(midi::ChannelPressure, c), static_cast<std::uint8_t>(value), 0, 0});
-        break;
+        return TMidiShortMsg{midi::StatusOf(midi::ChannelPressure, c),
+                             static_cast<std::uint8_t>(value), 0, 0};
     case LoudnessTarget::Velocity:
     case LoudnessTarget::None:
         break;
+    }
+    return std::nullopt;
+}
+
+/// The value a receiver starts with: full expression, the usual volume, the filter half open,
+/// no pressure.
+int RestingLoudness(LoudnessTarget target) {
+    switch (target) {
+    case LoudnessTarget::Cc7:
+        return 100;
+    case LoudnessTarget::Cc74:
+        return 64;
+    case LoudnessTarget::Pressure:
+        return 0;
+    default:
+        return 127;
+    }
+}
+
+} // namespace
+
+void TFormMain::SendLoudness(int c, int value) {
+    FPressLoudness = value;
+    const std::optional<TMidiShortMsg> message = LoudnessMessage(FOptions.loudness, c, value);
+    if (!message) {
+        return;
+    }
+    // Controllers go through OutCtrlChg, as the window always sent them.
+    if (FOptions.loudness == LoudnessTarget::Pressure) {
+        Midi().OutShortMsg(*message);
+    } else {
+        Midi().OutCtrlChg(c, message->Data1, value);
+    }
+    FLastLoudness[static_cast<std::size_t>(c)] = message;
+}
+
+void TFormMain::RestLoudness(LoudnessTarget target) {
+    for (const int c : ChannelsInUse()) {
+        const std::optional<TMidiShortMsg> message =
+            LoudnessMessage(target, c, RestingLoudness(target));
+        if (message) {
+            Midi().OutShortMsg(*message);
+            FLastLoudness[static_cast<std::size_t>(c)] = message;
+        }
+    }
+}
+
+std::vector<int> TFormMain::ChannelsInUse() const {
+    if (!FMpe) {
+        return {ch};
+    }
+    std::vector<int> channels;
+    for (int c = MpeManagerChannel; c < MpeFirstMemberChannel + MpeMemberCount; ++c) {
+        channels.push_back(c);
+    }
+    return channels;
+}
+
+std::vector<TMidiShortMsg> TFormMain::SetupMessages() const {
+    if (!MidiOut) {
+        return {};
+    }
+    OutputSetup setup;
+    if (FMpe) {
+        setup.mpeMembers = MpeMemberCount;
+    }
+    const int port = MidiOut->CurPORT;
+    for (const int c : ChannelsInUse()) {
+        ChannelSetup channel;
+        channel.channel = c;
+        channel.program = MidiOut->PCStatus.at(port)[c];
+        channel.bendRange = range;
+        channel.bend = MidiOut->PBStatus.at(port)[c] - midi::BendCentre;
+        channel.loudness = FLastLoudness[static_cast<std::size_t>(c)];
+        setup.channels.push_back(channel);
+    }
+    return aerolyre::SetupMessages(setup);
+}
+
+void TFormMain::CheckPeerConnections() {
+    if (!MidiOut) {
+        return;
+    }
+    const std::uint32_t connections = MidiOut->PeerConnections();
+    if (connections == FPeerConnections) {
+        return;
+    }
+    FPeerConnections = connections;
+    for (const TMidiShortMsg& message : SetupMessages()) {
+        Midi().OutShortMsg(message);
     }
 }
 
@@ -660,6 +764,7 @@ void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardMo
 }
 
 void TFormMain::ImgBoardTouchDown(QObject*, int Id, int X, int Y) {
+    CheckPeerConnections();
     // As with the mouse, a touch on the left edge starts no note.
     if (FMpe && X > 0) {
         StartMpeNote(true, Id, X, Y);
@@ -760,6 +865,13 @@ void TFormMain::ShowSoundNotice() {
         }
         notice = QStringLiteral("No sound: ") + text;
     }
+    // The terminal hears it once, for a player who started the program from one.
+    if (notice != FPrintedNotice) {
+        FPrintedNotice = notice;
+        if (!notice.isEmpty()) {
+            std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
+        }
+    }
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
         STBar->SetSimpleText(notice);
@@ -780,7 +892,8 @@ void TFormMain::DrawTrailDot(int X, int Y, int H) {
 }
 
 void TFormMain::WriteStatusLine(int bend, int expression) {
-    const double pitch = (bend / 8192.0) * range + SpnNote->value();
+    // The note in effect: a value still being typed in the Note box plays nothing yet.
+    const double pitch = (bend / 8192.0) * range + note;
     const int semitone = static_cast<int>(std::trunc(pitch + 0.5));
     const char* name = NoteNames[static_cast<std::size_t>(((semitone % 12) + 12) % 12)];
     StatusLineBuffer buffer;
@@ -844,7 +957,10 @@ void TFormMain::BtnOptionsChange(QObject*) {
     FOptions.labels = BtnOptions->Labels();
     FOptions.scale = BtnOptions->CurrentScale();
     FOptions.snapPercent = BtnOptions->SnapPercent();
-    FOptions.loudness = BtnOptions->Loudness();
+    if (BtnOptions->Loudness() != FOptions.loudness) {
+        RestLoudness(FOptions.loudness);
+        FOptions.loudness = BtnOptions->Loudness();
+    }
     FOptions.penPressure = BtnOptions->PenPressure();
     if (BtnOptions->Mpe() != FOptions.mpe) {
         FOptions.mpe = BtnOptions->Mpe();

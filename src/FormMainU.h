@@ -5,9 +5,12 @@
 #include "app/Options.h"
 #include "midi/MidiOut.h"
 #include "midi/MpeChannels.h"
+#include "midi/OutputSetup.h"
 
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +84,9 @@ public:
     void ChangeOption();
     /// Fills the voice-name table.
     void ListBoxSetup();
+    /// The messages that bring a receiver that heard nothing to the output's state: for a
+    /// take's start, and for a peer that connects to the virtual port.
+    std::vector<TMidiShortMsg> SetupMessages() const;
 
     // Event handlers.
     void FormCreate(QObject* Sender);
@@ -162,6 +168,13 @@ private:
     void ShowSoundNotice();
     /// Sends the loudness 0-127 to the chosen target on channel c (0-15).
     void SendLoudness(int c, int value);
+    /// Sends the resting value of the target on every channel in use (CC 11 127, CC 7 100,
+    /// CC 74 64, channel pressure 0), so that leaving a target leaves nothing quiet.
+    void RestLoudness(LoudnessTarget target);
+    /// The channels that the settings went to: the channel, or every channel of the MPE zone.
+    std::vector<int> ChannelsInUse() const;
+    /// Sends the output's state again when a peer has connected since the last look.
+    void CheckPeerConnections();
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
@@ -195,8 +208,14 @@ private:
     QTimer* FSoundCheck = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
+    /// The notice last printed on the terminal, empty once the output can sound.
+    QString FPrintedNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
+    /// The last loudness message sent on each channel, if any.
+    std::array<std::optional<TMidiShortMsg>, 16> FLastLoudness{};
+    /// The peer connections of the open device that have had the output's state.
+    std::uint32_t FPeerConnections = 0;
 };
 
 /// The one main window.

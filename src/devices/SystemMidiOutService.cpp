@@ -36,6 +36,14 @@ public:
         return first;
     }
 
+    std::uint32_t PeerConnections() override {
+        std::uint32_t count = 0;
+        for (const auto& device : FDevices) {
+            count += device->PeerConnections();
+        }
+        return count;
+    }
+
 private:
     std::vector<std::unique_ptr<MidiOutDevice>> FDevices;
 };
@@ -238,6 +246,15 @@ MMRESULT SystemMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& reas
         reason = "the port " + device->name + " has gone";
         return MIDIERR_NODEVICE;
     }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SystemMidiOutService::GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) {
+    OpenDevice* device = Find(handle);
+    if (device == nullptr) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    count = device->device->PeerConnections();
     return MMSYSERR_NOERROR;
 }
 

@@ -58,6 +58,8 @@ public:
     /// The built-in synth: its loading's outcome. A port: MIDIERR_NODEVICE once a send has
     /// found it gone.
     MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
+    /// The device's own count: the virtual port counts its peers, the other devices none.
+    MMRESULT GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) override;
 
     /// Resets every open device (as Reset does), then closes it, so that an output that
     /// queues (a JACK client) passes the reset on and leaves. For the program's end when the

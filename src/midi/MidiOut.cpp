@@ -329,6 +329,16 @@ MMRESULT TMidiOut::OutputState(std::string& reason) {
     return state;
 }
 
+std::uint32_t TMidiOut::PeerConnections() {
+    CheckPort(CurPORT);
+    const HMIDIOUT handle = hMIDIOUT2[CurPORT];
+    std::uint32_t count = 0;
+    if (handle == 0 || FService.GetPeerConnections(handle, count) != MMSYSERR_NOERROR) {
+        return 0;
+    }
+    return count;
+}
+
 std::string TMidiOut::GetErrorText(MMRESULT code) {
     std::string text;
     if (FService.GetErrorText(code & 0xFFFF, text) != MMSYSERR_NOERROR) {

@@ -78,6 +78,10 @@ public:
     /// with the reason when it cannot, which then goes to ErrMsg as well. A closed port gives
     /// MMSYSERR_INVALHANDLE, and ErrMsg (why it did not open, if it failed) as the reason.
     MMRESULT OutputState(std::string& reason);
+    /// How many times a peer has connected to the current port's device since it opened (see
+    /// MidiOutService::GetPeerConnections); 0 for a closed port or when the service cannot
+    /// tell.
+    std::uint32_t PeerConnections();
 
     // Short messages
     /// Records msg in the status tables and sends it on portNo 0-5. False when the port is

@@ -41,10 +41,6 @@ const char* MidiOutResultText(MMRESULT code) {
     }
 }
 
-MMRESULT MidiOutService::GetDeviceState(HMIDIOUT, std::string&) {
-    return MMSYSERR_NOERROR;
-}
-
 MMRESULT MidiOutService::GetErrorText(MMRESULT code, std::string& text) {
     const char* found = MidiOutResultText(code);
     if (found == nullptr) {

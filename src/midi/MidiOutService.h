@@ -82,11 +82,18 @@ public:
     virtual MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) = 0;
     /// Releases a prepared header; MIDIERR_STILLPLAYING while it is in flight.
     virtual MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) = 0;
+    // The queries have no default: a service that passes calls on to another must pass them
+    // on too, or the window above it hears a made-up answer.
     /// Whether the open device can sound: MMSYSERR_NOERROR when it can (or cannot tell),
     /// MIDIERR_NOTREADY while it is still getting ready, else why not, with a short text in
     /// reason ("the built-in synth found no audio output"). MMSYSERR_INVALHANDLE for a handle
     /// that is not open. Cheap: the window asks a few times a second.
-    virtual MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason);
+    virtual MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) = 0;
+    /// How many times a peer has connected to the open device since it opened: a JACK port
+    /// connected to Aerolyre's own port, or a subscription to its ALSA port. Always 0 for a
+    /// device that Aerolyre connects to itself. MMSYSERR_INVALHANDLE (count untouched) for a
+    /// handle that is not open. Cheap: the window asks a few times a second and at each press.
+    virtual MMRESULT GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) = 0;
     /// Text of a result code; MMSYSERR_BADERRNUM (text untouched) when the code has none.
     virtual MMRESULT GetErrorText(MMRESULT code, std::string& text);
 };

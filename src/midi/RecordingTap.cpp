@@ -51,6 +51,14 @@ MMRESULT MidiOutTap::UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) {
     return FService.UnprepareHeader(handle, header);
 }
 
+MMRESULT MidiOutTap::GetDeviceState(HMIDIOUT handle, std::string& reason) {
+    return FService.GetDeviceState(handle, reason);
+}
+
+MMRESULT MidiOutTap::GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) {
+    return FService.GetPeerConnections(handle, count);
+}
+
 MMRESULT MidiOutTap::GetErrorText(MMRESULT code, std::string& text) {
     return FService.GetErrorText(code, text);
 }

@@ -31,6 +31,8 @@ public:
     /// The buffer's messages are recorded when the service accepts it (result 0).
     MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) override;
     MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
+    MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
+    MMRESULT GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) override;
     MMRESULT GetErrorText(MMRESULT code, std::string& text) override;
 
 private:

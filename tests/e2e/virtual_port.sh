@@ -3,7 +3,8 @@
 # (dummy driver) the real program starts with --port "Virtual Port": its JACK port
 # Aerolyre:virtual_out must appear connected to nothing. jack_connect then connects the
 # counting MIDI peer to it, as a patchbay or a DAW would, and a note played with the X pointer
-# must reach the peer. A settings change (the Voice box) must reach it too and keep the
+# must reach the peer, after the output's state (voice, bend range, bend), which a peer that
+# connects later gets at once, without cutting a note held. A settings change (the Voice box) must reach it too and keep the
 # connection, and the shutdown must send the reset through it. Then once more with MPE, a
 # loudness target, a scale and a recording at once.
 # The ALSA sequencer port "Aerolyre:virtual out" is checked where the machine has a sequencer.
@@ -16,7 +17,7 @@ source "$(dirname "$0")/lib.sh"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
 e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 \
-    jack_connect:jackd2 stdbuf:coreutils /usr/bin/python3:python3
+    jack_connect:jackd2 jack_disconnect:jackd2 stdbuf:coreutils /usr/bin/python3:python3
 
 virtual_port="Aerolyre:virtual_out"
 start_xvfb "$work" 1280x800x24 || fail "no X server"
@@ -42,11 +43,15 @@ start_on_virtual_port
     fail "$virtual_port was connected by itself: $(jack_lsp -c "$virtual_port")"
 [[ -z "$(messages_after 0)" ]] || fail "the dump got messages unconnected: $(messages_after 0)"
 
+# The state a peer that connects gets: the voice, the bend range (RPN 0/0 and its null) and the
+# bend; then the loudness once one was sent.
+setup="C0 4F,B0 65 00,B0 64 00,B0 06 12,B0 65 7F,B0 64 7F,E0 00 40,"
+start="$(dump_lines)"
 connect_dump
 
-# A note on the board (client 2,34, 992x398): press, two moves, release.
+# A note on the board (client 2,34, 992x398) at once: press, two moves, release. The set-up
+# comes before it.
 board_top=34
-start="$(dump_lines)"
 expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
 xdotool mousemove --window "$window" 300 $((board_top + 100)) mousedown 1
 count=1
@@ -57,13 +62,32 @@ for x in 400 500; do
     xdotool mousemove --window "$window" "$x" $((board_top + 120))
 done
 wait_for 10 expressions_arrived "$count" || fail "no answer at x 500"
+# Connected again while the note is held: the set-up again, the bend and expression as they
+# are, and the note goes on.
+held="$(dump_lines)"
+jack_disconnect "$virtual_port" "$dump_port" || fail "jack_disconnect failed"
+wait_for 10 bash -c "! jack_lsp -c '$virtual_port' | grep -qx '[[:space:]]*$dump_port'" ||
+    fail "the peer did not disconnect"
+connect_dump
+wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((held + 8)) ]]" ||
+    fail "no set-up while the note was held: $(messages_after "$held" | tr '\n' ',')"
+again="$(messages_after "$held" | tr '\n' ',')"
+[[ $again =~ ^C0\ 4F,B0\ 65\ 00,B0\ 64\ 00,B0\ 06\ 12,B0\ 65\ 7F,B0\ 64\ 7F,E0\ [0-7][0-9A-F]\ [0-7][0-9A-F],B0\ 0B\ [0-7][0-9A-F],$ ]] ||
+    fail "reconnected with a note held, the peer got: $again"
+xdotool mousemove --window "$window" 550 $((board_top + 120))
+wait_for 10 expressions_arrived "$((count + 2))" || fail "no answer after reconnecting"
 xdotool mouseup 1
 wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 80 48 00'" ||
     fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
 played="$(messages_after "$start" | tr '\n' ',')"
 pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"
-[[ $played =~ ^${pair}90\ 48\ 7F,(${pair}){2,}80\ 48\ 00,$ ]] ||
+[[ ${played#"$setup"} != "$played" ]] ||
+    fail "the peer did not get the set-up first: $played"
+after_setup="${played#"$setup"}"
+[[ ${after_setup%%"${again}"*} =~ ^${pair}90\ 48\ 7F,(${pair}){2,}$ ]] ||
     fail "the note through the virtual port is not as played: $played"
+[[ ${after_setup#*"${again}"} =~ ^(${pair})+80\ 48\ 00,$ ]] ||
+    fail "the note did not go on after the peer connected again: $played"
 
 # A settings change: voice 81 in the Voice box (131,7 41x21). It goes out through the port
 # and keeps the connection.
@@ -92,7 +116,19 @@ echo "JACK: $virtual_port connected by jack_connect carried the note, a settings
 # holds the zone's settings, then the note as the peer got it.
 take="$work/together.mid"
 start_on_virtual_port --mpe --loudness cc74 --scale C-major --snap 100 --record "$take"
+start="$(dump_lines)"
 connect_dump
+# The zone's configuration and every channel's state, as soon as the peer connects.
+zone_setup="B0 65 00,B0 64 06,B0 06 0F,B0 65 7F,B0 64 7F,"
+for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+    zone_setup+="C$channel 4F,B$channel 65 00,B$channel 64 00,B$channel 06 12,"
+    zone_setup+="B$channel 65 7F,B$channel 64 7F,E$channel 00 40,"
+done
+wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 117)) ]]" ||
+    fail "the MPE set-up did not arrive: $(messages_after "$start" | tr '\n' ',')"
+setup_got="$(messages_after "$start" | head -n 117 | tr '\n' ',')"
+[[ $setup_got == "$zone_setup" ]] || fail "the MPE set-up differs:
+$(diff <(tr ',' '\n' <<<"$setup_got") <(tr ',' '\n' <<<"$zone_setup"))"
 start="$(dump_lines)"
 bends_arrived() { [[ $(messages_after "$start" | grep -c '^E1 ') -ge $1 ]]; }
 y=$((board_top + 150))
@@ -124,8 +160,9 @@ print(",".join(" ".join(f"{b:02X}" for b in m.bytes())
 ' "$take")" || fail "mido cannot read $take"
 # The output's reset at the exit is the device's own, below what is recorded.
 note="${together%"$reset_sequence"}"
-[[ $recorded == "$zone$note" ]] || fail "the recording differs from the zone's settings and what the peer got:
-$(diff <(tr ',' '\n' <<<"$recorded") <(tr ',' '\n' <<<"$zone$note"))"
+[[ $recorded == "$zone$zone_setup$note" ]] ||
+    fail "the recording differs from the zone's settings, the set-up and what the peer got:
+$(diff <(tr ',' '\n' <<<"$recorded") <(tr ',' '\n' <<<"$zone$zone_setup$note"))"
 echo "with --mpe --loudness cc74 --scale C-major --snap 100 --record: $together"
 
 # The ALSA sequencer port: only where the machine has a sequencer.

@@ -167,4 +167,13 @@ MMRESULT RecordingMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& r
     return DeviceState;
 }
 
+MMRESULT RecordingMidiOutService::GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) {
+    const auto device = Devices.find(handle);
+    if (device == Devices.end() || !device->second.open) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    count = PeerConnections;
+    return MMSYSERR_NOERROR;
+}
+
 } // namespace aerolyre

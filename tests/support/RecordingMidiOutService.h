@@ -32,6 +32,8 @@ public:
     /// What GetDeviceState answers for an open handle, with its reason.
     MMRESULT DeviceState = 0;
     std::string DeviceStateReason;
+    /// What GetPeerConnections answers for an open handle.
+    std::uint32_t PeerConnections = 0;
     MMRESULT FailShortMsg = 0;
     MMRESULT FailPrepare = 0;
     MMRESULT FailLongMsg = 0;
@@ -66,6 +68,7 @@ public:
     MMRESULT GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) override;
     MMRESULT Open(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow) override;
     MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
+    MMRESULT GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) override;
     MMRESULT Close(HMIDIOUT handle) override;
     MMRESULT Reset(HMIDIOUT handle) override;
     MMRESULT ShortMsg(HMIDIOUT handle, std::uint32_t msg) override;

@@ -1,6 +1,7 @@
 #include "devices/alsa/AlsaMidiPorts.h"
 
 #include "app/PlatformLog.h"
+#include "devices/alsa/AlsaSubscribers.h"
 
 #include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
@@ -152,7 +153,15 @@ public:
             PlatformLog::Write(LogSource, error.what());
             return MIDIERR_NODEVICE;
         }
-        return FFailed ? MIDIERR_NODEVICE : MMSYSERR_NOERROR;
+        if (FFailed) {
+            return MIDIERR_NODEVICE;
+        }
+        FSubscribers = std::make_unique<AlsaSubscribers>(ClientName, VirtualPortName);
+        return MMSYSERR_NOERROR;
+    }
+
+    std::uint32_t PeerConnections() override {
+        return FSubscribers ? FSubscribers->Connections() : 0;
     }
 
     MMRESULT Send(std::span<const std::uint8_t> message) override {
@@ -196,6 +205,7 @@ private:
     bool FGone = false;
     bool FVirtual = false;
     std::chrono::steady_clock::time_point FLastCheck;
+    std::unique_ptr<AlsaSubscribers> FSubscribers; ///< the virtual port's peers
 };
 
 } // namespace

@@ -114,6 +114,11 @@ public:
             return MMSYSERR_ERROR;
         }
         jack_on_shutdown(FClient, &JackOutput::Shutdown, this);
+        if (FVirtual &&
+            jack_set_port_connect_callback(FClient, &JackOutput::PortConnected, this) != 0) {
+            // The port still plays; a peer connected later just misses the set-up.
+            PlatformLog::Write(LogSource, "cannot watch the connections to the virtual port");
+        }
         if (jack_activate(FClient) != 0) {
             PlatformLog::Write(LogSource, "cannot activate the client");
             return MMSYSERR_ERROR;
@@ -178,7 +183,23 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    std::uint32_t PeerConnections() override {
+        return FPeerConnections.load(std::memory_order_acquire);
+    }
+
 private:
+    // On libjack's notification thread, for every connection in the graph.
+    static void PortConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
+        auto* self = static_cast<JackOutput*>(arg);
+        if (connect == 0 || self->FPort == nullptr) {
+            return;
+        }
+        if (jack_port_by_id(self->FClient, a) == self->FPort ||
+            jack_port_by_id(self->FClient, b) == self->FPort) {
+            self->FPeerConnections.fetch_add(1, std::memory_order_release);
+        }
+    }
+
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackOutput*>(arg);
         void* buffer = jack_port_get_buffer(self->FPort, frames);
@@ -296,6 +317,7 @@ private:
     // Messages taken by Send, and those the process callback has passed on (or dropped).
     std::uint64_t FTaken = 0;
     std::atomic<std::uint64_t> FPlaced{0};
+    std::atomic<std::uint32_t> FPeerConnections{0};
 };
 
 } // namespace

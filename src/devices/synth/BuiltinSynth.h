@@ -72,6 +72,8 @@ public:
     /// Queues one message. The failure code of LoadState once opening has failed,
     /// MIDIERR_NOTREADY when the queue is full (rendering has stalled for long).
     MMRESULT Send(std::span<const std::uint8_t> message) override;
+    /// Nothing connects to the synth.
+    std::uint32_t PeerConnections() override { return 0; }
 
     /// Waits until the synth is ready to sound or has failed; true when ready.
     bool WaitUntilLoaded(std::chrono::milliseconds timeout);
