@@ -158,11 +158,11 @@ public:
             ReportGone("the JACK server has stopped");
             return MIDIERR_NODEVICE;
         }
-        // A message taken earlier that the process callback could not place: the sender
-        // hears of it here, and this message is refused so that it counts as not sent.
+        // A message taken earlier that no cycle could carry (the server's buffers shrank
+        // since it was taken) is said here; this one goes on, so that a note-off after it is
+        // not lost too.
         if (const std::uint32_t dropped = FDropped.exchange(0)) {
             ReportDropped(dropped);
-            return MMSYSERR_ERROR;
         }
         if (message.empty() || message.size() > FMaxMessage) {
             return MMSYSERR_INVALPARAM;
@@ -231,8 +231,8 @@ private:
                 if (wrote) {
                     break; // the buffer is full: the rest goes in the next cycle
                 }
-                // Too big even for an empty buffer: it can never go out. The next Send
-                // reports it.
+                // Too big even for an empty buffer: it can never go out. The next Send says
+                // so in the log.
                 jack_ringbuffer_read_advance(self->FRing, sizeof header + size);
                 self->FDropped.fetch_add(1);
                 self->FPlaced.fetch_add(1, std::memory_order_release);
