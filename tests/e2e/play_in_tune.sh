@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The start options end to end. Under a private X server (Xvfb) and a private JACK server
-# (dummy driver) with jack_midi_dump as the MIDI peer, the real program starts with
+# (dummy driver) with the counting MIDI peer as the dump, the real program starts with
 #   --port aerolyre-e2e-dump --scale C-major --snap 100 --labels
 # The dump must get the settings sequence at start, with no choice in the "MidiOut" box; then
 # a note played with the X pointer across three board positions must bend only to the notes
@@ -16,8 +16,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 PROGRAM VERSION"
 program="$1" version="$2"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2
 
 start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
