@@ -22,6 +22,7 @@
 #include "ui_FormMainU.h"
 #pragma GCC diagnostic pop
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -281,6 +282,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     connect(FSoundCheck, &QTimer::timeout, this, [this] {
         RunHandler([this] {
             CheckPeerConnections();
+            CheckTakeFailure();
             ShowSoundNotice();
         });
     });
@@ -864,9 +866,29 @@ void TFormMain::ShowSoundNotice() {
         }
         notice = QStringLiteral("No sound: ") + text;
     }
+    if (TakeFailure) {
+        const QString failure = QString::fromStdString(TakeFailure().text);
+        if (!failure.isEmpty()) {
+            notice = notice.isEmpty() ? failure : failure + QStringLiteral("; ") + notice;
+        }
+    }
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
         STBar->SetSimpleText(notice);
+    }
+}
+
+void TFormMain::CheckTakeFailure() {
+    if (!TakeFailure) {
+        return;
+    }
+    const RecordingFailure failure = TakeFailure();
+    if (failure.count == FTakeFailuresShown) {
+        return;
+    }
+    FTakeFailuresShown = failure.count;
+    if (!failure.text.empty()) {
+        MessageBox::ShowNotice(QString::fromStdString(failure.text), this);
     }
 }
 
@@ -902,6 +924,45 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
     ImgBoard->resize(ImgBoard->size() + delta);
     STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
     RunHandler([this] { FormResize(this); });
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (event->spontaneous()) {
+        canClose = false; // stays open when the handler fails
+        RunHandler([this, &canClose] {
+            canClose = true;
+            FormCloseQuery(this, canClose);
+        });
+    }
+    if (canClose) {
+        QWidget::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void TFormMain::FormCloseQuery(QObject*, bool& CanClose) {
+    if (!TakeUnsaved || !TakeUnsaved()) {
+        return;
+    }
+    switch (MessageBox::AskSaveDiscardCancel(
+        QStringLiteral("The take recorded from the Options menu has not been saved.\n\n"
+                       "Save it as a MIDI file?"))) {
+    case MessageBox::Answer::Save:
+        CanClose = false; // until the take is saved
+        BtnOptionsSaveMidiFile(BtnOptions);
+        CanClose = true;
+        break;
+    case MessageBox::Answer::Discard:
+        if (OnDiscardTake) {
+            OnDiscardTake();
+        }
+        break;
+    case MessageBox::Answer::Cancel:
+        CanClose = false;
+        break;
+    }
 }
 
 void TFormMain::FormResize(QObject*) {

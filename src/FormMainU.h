@@ -73,6 +73,18 @@ public:
     std::function<void(bool on)> OnRecordChanged;
     /// Writes the take so far to file; throws with the reason when it cannot.
     std::function<void(const std::string& file)> OnSaveTake;
+    /// True while a take from the Options menu holds something played that was never saved;
+    /// set by whoever records. The user's close of the window then asks what to do.
+    std::function<bool()> TakeUnsaved;
+    /// The user closing the window chose to discard the unsaved take.
+    std::function<void()> OnDiscardTake;
+    /// Why the take cannot be written (empty while it can), and how many such failures there
+    /// have been; set by whoever records. Asked a few times a second.
+    struct RecordingFailure {
+        std::uint64_t count = 0;
+        std::string text;
+    };
+    std::function<RecordingFailure()> TakeFailure;
 
     // Methods; each reads the settings afresh from the controls.
     /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
@@ -102,6 +114,9 @@ public:
     void BtnBitmapClick(QObject* Sender);
     /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
     void BtnOptionsChange(QObject* Sender);
+    /// The user closes the window: with a menu take never saved, Save (as Save MIDI File
+    /// does), Discard or Cancel, which keeps the window open (CanClose false).
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
     /// Record turned on or off in the Options menu.
     void BtnOptionsRecord(QObject* Sender, bool on);
     /// Save MIDI File: the take so far as Aerolyre_yyyymmdd_hhmmss.mid, then a confirmation.
@@ -121,6 +136,9 @@ public:
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
     void resizeEvent(QResizeEvent* event) override;
+    /// The user's close (from the window system) runs FormCloseQuery; a close by the program
+    /// itself (a signal, the end of the application) asks nothing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ApplyFonts();
@@ -163,9 +181,11 @@ private:
     void EndMpeNote(bool touch, int id);
     /// MPE: after the last note ends, the status line clears as after a release.
     void ClearStatusWhenSilent();
-    /// While no note is held, shows in the status line why the output cannot sound, and
-    /// clears that once it can.
+    /// While no note is held, shows in the status line why the output cannot sound and why
+    /// the take cannot be written, and clears that once it can.
     void ShowSoundNotice();
+    /// A new failure of the take's writes is shown in a window that does not block playing.
+    void CheckTakeFailure();
     /// Sends the loudness 0-127 to the chosen target on channel c (0-15).
     void SendLoudness(int c, int value);
     /// Sends the resting value of the target on every channel in use (CC 11 127, CC 7 100,
@@ -214,6 +234,8 @@ private:
     std::array<std::optional<TMidiShortMsg>, 16> FLastLoudness{};
     /// The peer connections of the open device that have had the output's state.
     std::uint32_t FPeerConnections = 0;
+    /// The take's failures shown so far.
+    std::uint64_t FTakeFailuresShown = 0;
 };
 
 /// The one main window.
