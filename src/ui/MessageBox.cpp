@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace aerolyre {
 
@@ -26,6 +29,25 @@ void ShowModal(MessageBox::Kind kind, const QString& text) {
     box.exec();
 }
 
+// Below parent, or above it, where the screen has room: centred over it, the box would cover
+// the middle of the board that it must leave free to play on.
+void PlaceBeside(QWidget& box, const QWidget& parent) {
+    const QScreen* screen = parent.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QRect frame = parent.frameGeometry();
+    const QSize size = box.sizeHint();
+    const int x = std::clamp(frame.center().x() - size.width() / 2, area.left(),
+                             std::max(area.left(), area.right() + 1 - size.width()));
+    if (frame.bottom() + 1 + size.height() <= area.bottom() + 1) {
+        box.move(x, frame.bottom() + 1);
+    } else if (frame.top() - size.height() >= area.top()) {
+        box.move(x, frame.top() - size.height());
+    }
+}
+
 void ShowModeless(const QString& text, QWidget* parent) {
     static QPointer<QMessageBox> shown;
     if (shown.isNull() || shown->parentWidget() != parent) {
@@ -34,6 +56,9 @@ void ShowModeless(const QString& text, QWidget* parent) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->setModal(false);
         shown->setWindowModality(Qt::NonModal);
+        if (parent != nullptr) {
+            PlaceBeside(*shown, *parent);
+        }
     } else {
         shown->setText(text);
     }

@@ -26,9 +26,9 @@ public:
     static void Show(const QString& text);
     /// Shows an error text and returns when the user has closed the box.
     static void ShowError(const QString& text);
-    /// Shows an error text in a window over parent that blocks no window, and returns at
-    /// once; it goes with parent. While one is up, a new text replaces its text instead of
-    /// opening another.
+    /// Shows an error text in a window that blocks no window, below or above parent where the
+    /// screen has room, and returns at once; it goes with parent. While one is up, a new text
+    /// replaces its text instead of opening another.
     static void ShowNotice(const QString& text, QWidget* parent);
     /// Asks text with Save (the default), Discard and Cancel; closing the box is Cancel.
     static Answer AskSaveDiscardCancel(const QString& text);
