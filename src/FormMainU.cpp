@@ -34,6 +34,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -866,6 +867,14 @@ void TFormMain::ShowSoundNotice() {
         }
         notice = QStringLiteral("No sound: ") + text;
     }
+    // The terminal hears it once, for a player who started the program from one.
+    if (notice != FPrintedNotice) {
+        FPrintedNotice = notice;
+        if (!notice.isEmpty()) {
+            std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
+        }
+    }
+    // The take's failure went to the terminal when it happened.
     if (TakeFailure) {
         const QString failure = QString::fromStdString(TakeFailure().text);
         if (!failure.isEmpty()) {

@@ -228,6 +228,8 @@ private:
     QTimer* FSoundCheck = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
+    /// The notice last printed on the terminal, empty once the output can sound.
+    QString FPrintedNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
     /// The last loudness message sent on each channel, if any.

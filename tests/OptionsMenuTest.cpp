@@ -236,6 +236,58 @@ TEST_F(OptionsMenuTest, LoudnessGoesToTheChosenTarget) {
     Release(496, 397);
 }
 
+// Leaving a controller target in the menu sets that controller to its resting value on every
+// channel in use, so that a note left at loudness 0 does not silence the notes after the
+// switch; the new target applies from the next message.
+TEST_F(OptionsMenuTest, LeavingALoudnessTargetRestsItsController) {
+    const struct {
+        LoudnessTarget target;
+        const char* resting; // on channel c, as a format of the channel digit
+    } cases[] = {
+        {LoudnessTarget::Cc11, "B%X 0B 7F"},
+        {LoudnessTarget::Cc7, "B%X 07 64"},
+        {LoudnessTarget::Cc74, "B%X 4A 40"},
+        {LoudnessTarget::Pressure, "D%X 00 00"},
+    };
+    const auto on = [](const char* format, int channel) {
+        char text[16];
+        std::snprintf(text, sizeof text, format, channel);
+        return std::string(text);
+    };
+    for (const bool mpe : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(LoudnessTargetName(c.target) + (mpe ? " MPE" : ""));
+            StartOptions options;
+            options.loudness = c.target;
+            options.mpe = mpe;
+            Start(options);
+            Press(496, 200);
+            MoveTo(496, 398); // the bottom: loudness 0
+            Release(496, 398);
+            Forget();
+            Choose("velocity");
+            Strings resting;
+            for (int channel = 0; channel < (mpe ? 16 : 1); ++channel) {
+                resting.push_back(on(c.resting, channel));
+            }
+            EXPECT_EQ(Sent(), resting);
+            Forget();
+            Press(496, 200);
+            // In MPE the next note takes the member channel left free longest, channel 3.
+            EXPECT_EQ(Sent(),
+                      (Strings{mpe ? "E2 00 40" : "E0 00 40", mpe ? "92 48 3F" : "90 48 3F"}));
+            Release(496, 200);
+        }
+    }
+    // Between targets without a controller, nothing is sent.
+    StartOptions options;
+    options.loudness = LoudnessTarget::Velocity;
+    Start(options);
+    Forget();
+    Choose("none");
+    EXPECT_TRUE(Sent().empty());
+}
+
 // A tablet's pen plays as the mouse does; with pen pressure, its pressure (0-1) is the
 // loudness, 0-127, in the place of the position.
 TEST_F(OptionsMenuTest, PenPressureSetsTheLoudness) {

@@ -75,6 +75,17 @@ TEST_F(PlayingSurfaceTest, MovesWhileHeldFollowTheWorkedExamples) {
     EXPECT_EQ(StatusText(), "");
 }
 
+// A number still being typed in the Note box ("5" on the way to 55) plays nothing yet: the
+// status line names the note that sounds, from the note in effect.
+TEST_F(PlayingSurfaceTest, TheStatusLineFollowsTheNoteInEffectWhileAnotherIsTyped) {
+    TypeOver(Form->SpnNote, QStringLiteral("5"));
+    Forget();
+    Press(496, 199);
+    EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 0B 40", "90 48 7F"}));
+    EXPECT_EQ(StatusText(), "Note=C (72 0.00)  Vol=64");
+    Release(496, 199);
+}
+
 TEST_F(PlayingSurfaceTest, AHalfWayPitchNamesTheUpperSemitone) {
     Press(620, 199);
     EXPECT_EQ(StatusText(), "Note=F (77 -0.50)  Vol=64");

@@ -33,6 +33,14 @@ app_pid=$!
 window="$(timeout 20 xdotool search --sync --name '^Aerolyre$' | head -1)" ||
     fail "no window titled Aerolyre appeared"
 
+# No audio output here (no sound card, no sound server): the terminal hears why, once.
+notice="aerolyre: No sound: the built-in synth found no audio output"
+for ((i = 0; i < 200; i++)); do
+    grep -qxF "$notice" "$scratch/app.log" && break
+    sleep 0.1
+done
+grep -qxF "$notice" "$scratch/app.log" || fail "the terminal did not hear: $notice"
+
 geometry="$(xdotool getwindowgeometry "$window")"
 grep -q 'Geometry: 994x452' <<<"$geometry" || fail "window size: $geometry"
 # Centred on the 1280 x 1024 screen; there is no frame without a window manager.
@@ -71,4 +79,6 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with status $status on SIGTERM"
+[[ $(grep -cxF "$notice" "$scratch/app.log") -eq 1 ]] ||
+    fail "the notice was printed more than once"
 echo "the program runs under Xvfb and ends cleanly"

@@ -26,6 +26,11 @@ private:
 } // namespace
 
 void RequireFocusForWheel(QWidget* widget) {
+    // A control that takes the focus by the wheel (a combo box does) has it before the filter
+    // sees the turn: it takes the focus by the keyboard and a click only.
+    if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+        widget->setFocusPolicy(Qt::StrongFocus);
+    }
     widget->installEventFilter(new FocusedWheelFilter(widget));
 }
 
