@@ -39,8 +39,12 @@ TFormMain& Program::OpenWindow() {
         return TFormMain::RecordingFailure{FTake.FailureCount(), FTake.Failure()};
     };
     FWindow->OnSoundFontChosen = [this](const std::string& file) {
-        if (const std::string why = UnreadableFileReason(file); !why.empty()) {
-            throw std::runtime_error("Cannot read the SoundFont " + file + ": " + why);
+        // The same reason as on the command line; the SoundFont in use stays.
+        if (std::string why = SoundFontProblem(file); !why.empty()) {
+            if (why[0] >= 'a' && why[0] <= 'z') {
+                why[0] = static_cast<char>(why[0] - 'a' + 'A');
+            }
+            throw std::runtime_error(why);
         }
         FService.SetSoundFont(file);
     };

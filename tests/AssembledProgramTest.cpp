@@ -6,8 +6,10 @@
 #include "support/ScopedEnv.h"
 
 #include "devices/synth/SoundFontLocator.h"
+#include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
+#include "ui/OptionsButton.h"
 #include "ui/StatusBar.h"
 
 #include <QComboBox>
@@ -140,6 +142,17 @@ TEST_F(AssembledProgramTest, TheWindowSaysWhyTheBuiltInSynthCannotSound) {
     Start();
     EXPECT_TRUE(WaitForStatus(QStringLiteral("No sound: the built-in synth found no audio output")))
         << Status().toStdString();
+}
+
+// The menu's SoundFont… refuses a file that is no SoundFont with the command line's words, and
+// the SoundFont in use stays.
+TEST_F(AssembledProgramTest, TheMenuRefusesAFileThatIsNoSoundFont) {
+    const NoAudio noAudio;
+    TFormMain& window = Start();
+    RunHandler([&window] { window.BtnOptions->OnSoundFontChosen("/etc/passwd"); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)");
+    EXPECT_EQ(Run->Service().SoundFont(), "");
 }
 
 class AssembledOnJackTest : public AssembledProgramTest {

@@ -1,5 +1,6 @@
 // The command line: each option's good and bad values, and what ends the program there.
 #include "app/CommandLine.h"
+#include "devices/synth/SoundFontLocator.h"
 
 #include <QTemporaryDir>
 
@@ -33,9 +34,8 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
 }
 
 TEST(CommandLine, GoodValuesAreTaken) {
-    QTemporaryDir dir;
-    const QString soundFont = dir.filePath(QStringLiteral("Some.sf2"));
-    std::ofstream(soundFont.toStdString()) << "RIFF";
+    const QString soundFont = QString::fromStdString(SoundFontLocator::Find());
+    ASSERT_FALSE(soundFont.isEmpty()) << "no GM SoundFont installed";
     const CommandLine line =
         Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
                "--snap", "75", "--list-ports", "--loudness", "pressure", "--pen-pressure",
@@ -58,6 +58,46 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
+}
+
+// Names are taken in any case of their letters.
+TEST(CommandLine, NamesTakeAnyCase) {
+    EXPECT_EQ(Parse({"--scale", "c-major"}).options.scale.Name(), "C-major");
+    EXPECT_EQ(Parse({"--scale", "BB-Dorian"}).options.scale.Name(), "Bb-dorian");
+    EXPECT_EQ(Parse({"--loudness", "CC11"}).options.loudness, LoudnessTarget::Cc11);
+    EXPECT_EQ(Parse({"--loudness", "Pressure"}).options.loudness, LoudnessTarget::Pressure);
+}
+
+// Qt's own options, with their values, are left to the application object; ours around them
+// are read as ever, and an option Qt does not know either is still refused.
+TEST(CommandLine, QtsOwnOptionsPassToQt) {
+    const QStringList cases[] = {
+        {"-platform", "xcb"},
+        {"-style", "Fusion"},
+        {"-style=Fusion"},
+        {"-display", ":1"},
+        {"--platform", "offscreen"},
+        {"-geometry", "800x600+0+0"},
+        {"-qwindowgeometry", "800x600"},
+        {"-reverse"},
+        {"-platformtheme", "gtk3"},
+        {"-stylesheet", "look.qss"},
+        {"-session", "1234"},
+        {"-widgetcount"},
+    };
+    for (const QStringList& qt : cases) {
+        SCOPED_TRACE(qt.join(' ').toStdString());
+        QStringList arguments = qt;
+        arguments << "--snap"
+                  << "50";
+        const CommandLine line = Parse(arguments);
+        EXPECT_FALSE(line.exits) << line.error;
+        EXPECT_EQ(line.options.snapPercent, 50);
+    }
+    const CommandLine unknown = Parse({"-platformx", "xcb"});
+    EXPECT_TRUE(unknown.exits);
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.error.find("Unknown option 'platformx'"), std::string::npos) << unknown.error;
 }
 
 TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
@@ -87,6 +127,8 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--scale", "C-majr"}, "--scale takes ROOT-MODE"},
         {{"--soundfont", "/nonexistent/GM.sf2"}, "No such file or directory"},
         {{"--soundfont", dir.path()}, "Is a directory"},
+        {{"--soundfont", "/etc/passwd"},
+         "--soundfont: FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)"},
         {{"--port", ""}, "--port takes a part of a device's name"},
         {{"--record", ""}, "--record takes the name of the file to record into"},
         {{"--record", in("missing/take")},

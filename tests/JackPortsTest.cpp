@@ -1,5 +1,5 @@
 // The system service's JACK MIDI ports with a real JACK server (dummy driver) and
-// jack_midi_dump as the peer: the device list, the exact bytes in order, the done notice of
+// the counting MIDI peer: the device list, the exact bytes in order, the done notice of
 // long messages, and what happens when the peer or the server goes away.
 #include "app/PlatformLog.h"
 #include "app/ProcessMessages.h"
@@ -9,6 +9,7 @@
 #include "support/JackServer.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <chrono>
 #include <memory>
@@ -174,6 +175,169 @@ TEST_F(JackPortsTest, CloseEndsTheNotesThatSound) {
     }
     EXPECT_TRUE(dump.WaitForMessages(expected.size(), Arrival));
     EXPECT_EQ(dump.Messages(), expected);
+}
+
+// A system-exclusive message of size bytes in all, its data bytes counting up.
+std::vector<std::uint8_t> SysEx(std::size_t size) {
+    std::vector<std::uint8_t> message(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        message[i] = static_cast<std::uint8_t>(i % 0x80);
+    }
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& message) {
+    std::string text;
+    for (const std::uint8_t byte : message) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        text += text.empty() ? "" : " ";
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0x0F];
+    }
+    return text;
+}
+
+// The server's MIDI buffer: all that one cycle carries through a port.
+std::size_t MidiBufferBytes() {
+    jack_client_t* client = jack_client_open("aerolyre-size", JackNoStartServer, nullptr);
+    if (client == nullptr) {
+        return 0;
+    }
+    const std::size_t bytes = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
+    jack_client_close(client);
+    return bytes;
+}
+
+// Sent whole or refused as a failure, never taken and then lost: a message no cycle can carry
+// is refused; the largest that one can carry arrives whole.
+TEST_F(JackPortsTest, AMessageTooBigForACycleIsRefusedAndALargeOneArrivesWhole) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start());
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+    const std::size_t bufferBytes = MidiBufferBytes();
+    ASSERT_GT(bufferBytes, 256u);
+
+    const std::vector<std::uint8_t> tooBig = SysEx(bufferBytes);
+    EXPECT_THROW(player.midiOut.OutSysEx(tooBig.data(), static_cast<std::int32_t>(tooBig.size())),
+                 std::runtime_error);
+    const std::vector<std::uint8_t> large = SysEx(bufferBytes / 2);
+    EXPECT_TRUE(player.midiOut.OutSysEx(large.data(), static_cast<std::int32_t>(large.size())));
+    EXPECT_TRUE(player.midiOut.OutShortMsgE(0x90, 60, 100));
+
+    const Messages expected = {Hex(large), "90 3C 64"};
+    EXPECT_TRUE(dump.WaitForMessages(expected.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), expected);
+}
+
+// The server stalls (no cycle runs) while messages are sent: once the port's ring is full,
+// sending fails, and every message taken before arrives once the server goes on.
+TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start());
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+
+    ASSERT_TRUE(FServer.Pause());
+    Messages taken;
+    int refused = 0;
+    for (int i = 0; i < 20000 && refused < 10; ++i) {
+        const auto value = static_cast<std::uint8_t>(i & 0x7F);
+        if (player.midiOut.OutShortMsgE(0xB0, 11, value)) {
+            ASSERT_EQ(refused, 0) << "a message taken after one was refused";
+            taken.push_back(Hex({0xB0, 11, value}));
+        } else {
+            ++refused;
+        }
+    }
+    ASSERT_TRUE(FServer.Resume());
+    EXPECT_EQ(refused, 10) << "the ring took " << taken.size() << " messages and never filled";
+    EXPECT_GT(taken.size(), 1000u);
+    EXPECT_TRUE(dump.WaitForMessages(taken.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), taken);
+
+    // The port goes on as before.
+    EXPECT_TRUE(player.midiOut.OutShortMsgE(0x80, 60, 0));
+    EXPECT_TRUE(dump.WaitForMessages(taken.size() + 1, Arrival));
+    EXPECT_EQ(dump.Messages().back(), "80 3C 00");
+}
+
+// A peer that takes 100 ms a cycle holds the synchronous server up: what waits at close
+// takes several such cycles to leave, and the close waits for it as long as it moves on.
+TEST_F(JackPortsTest, CloseWaitsForASlowPeerToTakeEverything) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start(100ms));
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+    const std::size_t bufferBytes = MidiBufferBytes();
+    ASSERT_GT(bufferBytes, 256u);
+
+    // Each of these fills more than half a cycle's buffer: one goes out each cycle.
+    Messages sent;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::uint8_t> large = SysEx(bufferBytes * 5 / 8 - 64 * i);
+        ASSERT_TRUE(player.midiOut.OutSysEx(large.data(), static_cast<std::int32_t>(large.size())));
+        sent.push_back(Hex(large));
+    }
+    player.midiOut.OutNoteOn(0, 72, 127);
+    sent.push_back("90 48 7F");
+    player.midiOut.Close();
+    sent.push_back("80 48 00");
+    for (const std::string& message : ResetMessages()) {
+        sent.push_back(message);
+    }
+
+    EXPECT_FALSE(PlatformLog::Contains("not delivered"));
+    EXPECT_TRUE(dump.WaitForMessages(sent.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), sent);
+}
+
+// The messages not delivered at close, as the log counts them: 0 when it says nothing.
+std::size_t NotDeliveredAtClose() {
+    const std::string tail = " messages were not delivered";
+    for (const std::string& line : PlatformLog::Lines()) {
+        if (const std::size_t end = line.find(tail); end != std::string::npos) {
+            const std::size_t start = line.find_last_not_of("0123456789", end - 1) + 1;
+            return std::stoul(line.substr(start, end - start));
+        }
+    }
+    return 0;
+}
+
+// Closing waits a moment for the server to take what waits. A server stalled past that loses
+// what it did not take before the client stopped, and the log counts it: every message is
+// either delivered or counted, none both.
+TEST_F(JackPortsTest, CloseWhileTheServerStallsCountsEveryMessageNotDelivered) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start());
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+
+    ASSERT_TRUE(FServer.Pause());
+    Messages sent;
+    for (int i = 0; i < 5; ++i) {
+        const auto value = static_cast<std::uint8_t>(64 + i);
+        EXPECT_TRUE(player.midiOut.OutShortMsgE(0xE0, 0, value));
+        sent.push_back(Hex({0xE0, 0, value}));
+    }
+    for (const std::string& message : ResetMessages()) {
+        sent.push_back(message);
+    }
+    // Closing the client needs the server: it goes on a while after the close gave up.
+    std::thread resume([this] {
+        std::this_thread::sleep_for(1500ms);
+        (void)FServer.Resume();
+    });
+    player.midiOut.Close(); // the bends, then the reset
+    resume.join();
+
+    const std::size_t lost = NotDeliveredAtClose();
+    ASSERT_LE(lost, sent.size());
+    sent.resize(sent.size() - lost);
+    (void)dump.WaitForMessages(sent.size() + 1, 500ms); // and nothing more
+    EXPECT_EQ(dump.Messages(), sent) << lost << " messages counted as not delivered";
 }
 
 TEST_F(JackPortsTest, PeerThatDisappearsMidNoteFailsLaterMessagesAndChoosingAgainRecovers) {

@@ -157,6 +157,33 @@ TEST_F(OptionsMenuTest, LabelsNameEveryLineInTheTopBandAndLeaveTheRestOfTheLanes
               labelled.convertToFormat(QImage::Format_RGB32));
 }
 
+// The labels of the board's end lines (F# at 54 and at 90) are whole: as wide in ink as the F#
+// of a line inside the board (66), not cut by the board's ends.
+TEST_F(OptionsMenuTest, TheEndLinesLabelsAreWhole) {
+    StartOptions options;
+    options.labels = true;
+    Start(options);
+    const QImage picture = Picture();
+    // The columns with ink on the sharps' row, from left to right - 1.
+    const auto inkWidth = [&picture](int left, int right) {
+        int first = -1;
+        int last = -1;
+        for (int x = std::max(left, 0); x < std::min(right, picture.width()); ++x) {
+            for (int y = LabelBandHeight / 2 + 1; y < LabelBandHeight; ++y) {
+                if (qGray(picture.pixel(x, y)) < 0xA0) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int inside = inkWidth(Edge(12) - 14, Edge(12) + 15);
+    ASSERT_GT(inside, 4);
+    EXPECT_EQ(inkWidth(0, 20), inside);
+    EXPECT_EQ(inkWidth(Edge(36) - 20, Edge(36)), inside);
+}
+
 TEST_F(OptionsMenuTest, AScaleDrawsTheLinesOfOtherNotesFaint) {
     StartOptions options;
     options.scale = *Scale::Parse("C-major");

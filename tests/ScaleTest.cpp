@@ -21,29 +21,31 @@ TEST(Scale, ParsesEveryRootAndModeAndRefusesTheRest) {
         const char* text;
         bool valid;
         int root;
+        const char* name; // as it is spelt back; nullptr: the text itself
     } cases[] = {
-        {"C-chromatic", true, 0},
-        {"Db-major", true, 1},
-        {"C#-major", true, 1},
-        {"Bb-blues", true, 10},
-        {"F#-whole-tone", true, 6},
-        {"B-locrian", true, 11},
-        {"Ab-harmonic-minor", true, 8},
-        {"H-major", false, 0},
-        {"c-major", false, 0},
-        {"C-majr", false, 0},
-        {"C", false, 0},
-        {"-major", false, 0},
-        {"C-", false, 0},
-        {"C-major-", false, 0},
-        {"", false, 0},
+        {"C-chromatic", true, 0, nullptr},
+        {"Db-major", true, 1, nullptr},
+        {"C#-major", true, 1, nullptr},
+        {"Bb-blues", true, 10, nullptr},
+        {"F#-whole-tone", true, 6, nullptr},
+        {"B-locrian", true, 11, nullptr},
+        {"Ab-harmonic-minor", true, 8, nullptr},
+        {"c-major", true, 0, "C-major"},
+        {"bB-DORIAN", true, 10, "Bb-dorian"},
+        {"H-major", false, 0, nullptr},
+        {"C-majr", false, 0, nullptr},
+        {"C", false, 0, nullptr},
+        {"-major", false, 0, nullptr},
+        {"C-", false, 0, nullptr},
+        {"C-major-", false, 0, nullptr},
+        {"", false, 0, nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<Scale> scale = Scale::Parse(c.text);
         EXPECT_EQ(scale.has_value(), c.valid) << c.text;
         if (scale && c.valid) {
             EXPECT_EQ(scale->Root(), c.root) << c.text;
-            EXPECT_EQ(scale->Name(), c.text);
+            EXPECT_EQ(scale->Name(), c.name != nullptr ? c.name : c.text);
         }
     }
     for (const std::string& mode : Scale::ModeNames()) {

@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 
 #include "app/TakeFileCheck.h"
+#include "devices/synth/BuiltinSynth.h"
 #include "midi/DeviceNames.h"
 #include "midi/MidiRecorder.h"
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +42,65 @@ std::string UnreadableFileReason(const std::string& path) {
     return read ? std::string() : std::strerror(readError);
 }
 
+std::string SoundFontProblem(const std::string& file) {
+    if (const std::string why = UnreadableFileReason(file); !why.empty()) {
+        return "cannot read \"" + file + "\": " + why;
+    }
+    if (!BuiltinSynth::TakesSoundFont(file)) {
+        return "FluidSynth does not take \"" + file + "\" as a SoundFont (.sf2 or .sf3)";
+    }
+    return {};
+}
+
 namespace {
+
+// The options that Qt's application object takes itself (QGuiApplication, QApplication, the X11
+// platform), with one dash or two: every Qt program accepts them.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"session", true},
+    {"display", true},         {"geometry", true},
+    {"style", true},           {"stylesheet", true},
+    {"qmljsdebugger", true},   {"name", true},
+    {"title", true},           {"dialogs", true},
+    {"fontengine", true},      {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},         {"sync", false},
+};
+
+// The arguments without Qt's own options and their values, which the application object
+// takes from the same command line later.
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || !argument.startsWith(u'-') || argument == QStringLiteral("--")) {
+            ours << argument;
+            if (argument == QStringLiteral("--")) {
+                ours << arguments.mid(i + 1);
+                break;
+            }
+            continue;
+        }
+        const QString option = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const QString name = option.section(u'=', 0, 0);
+        const auto qt = std::find_if(
+            std::begin(QtOptions), std::end(QtOptions),
+            [&name](const QtOption& known) { return name == QLatin1String(known.name); });
+        if (qt == std::end(QtOptions)) {
+            ours << argument;
+        } else if (qt->takesValue && !option.contains(u'=')) {
+            ++i; // its value
+        }
+    }
+    return ours;
+}
 
 // Empty when a take can be recorded into name, else the error line's text.
 std::string RecordFileProblem(const std::string& name) {
@@ -71,6 +131,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QString roots = QString::fromStdString(Join(Scale::RootSpellings(), " "));
     const QString modes = QString::fromStdString(Join(Scale::ModeNames(), ", "));
     QCommandLineParser parser;
+    // "-platformx" is one unknown option, as Qt's own options are single-dash words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Aerolyre: the mouse as a continuous-pitch MIDI instrument."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -131,7 +193,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         parser.addOption(*option);
     }
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(WithoutQtOptions(arguments))) {
         return Failed(parser.errorText().toStdString() + " (see --help)");
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -144,6 +206,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         // The usage line names the program, also where Qt does not know it yet.
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: aerolyre [options]"));
+        text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display "
+                               "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others "
+                               "that Qt documents.\n");
         result.output = text.toStdString();
         return result;
     }
@@ -161,9 +226,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(soundFont)) {
         const std::string file = parser.value(soundFont).toStdString();
-        if (const std::string why = UnreadableFileReason(file); !why.empty()) {
-            return Failed("--soundfont takes a readable SoundFont file; cannot read \"" + file +
-                          "\": " + why);
+        if (const std::string why = SoundFontProblem(file); !why.empty()) {
+            return Failed("--soundfont: " + why);
         }
         result.options.soundFont = file;
     }

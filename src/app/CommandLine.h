@@ -31,6 +31,10 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 /// Empty when path names a regular file that can be read, else the system's reason.
 std::string UnreadableFileReason(const std::string& path);
 
+/// Empty when the built-in synth can take file as its SoundFont, else why not, as a sentence
+/// without its final stop that names the file: for the command line and the Options menu.
+std::string SoundFontProblem(const std::string& file);
+
 /// Exit status of a bad command line, and of a --port that matches no device.
 inline constexpr int BadCommandLineStatus = 2;
 

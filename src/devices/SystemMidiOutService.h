@@ -70,6 +70,7 @@ public:
     /// The SoundFont that the built-in synth opens with from its next open on; empty: the
     /// best one at the standard places.
     void SetSoundFont(std::string file) { FOptions.soundFont = std::move(file); }
+    const std::string& SoundFont() const { return FOptions.soundFont; }
 
     /// The built-in synth open under handle, or nullptr.
     BuiltinSynth* SynthOf(HMIDIOUT handle);

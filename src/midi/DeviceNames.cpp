@@ -1,17 +1,10 @@
 #include "midi/DeviceNames.h"
 
+#include "midi/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace aerolyre {
-
-namespace {
-
-char Folded(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-} // namespace
 
 std::vector<std::string> OutputDeviceNames(MidiOutService& service) {
     std::vector<std::string> names;
@@ -33,8 +26,9 @@ std::vector<std::string> OutputDeviceNames(MidiOutService& service) {
 int FindDeviceName(const std::vector<std::string>& names, std::string_view text) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        const auto found = std::search(name.begin(), name.end(), text.begin(), text.end(),
-                                       [](char a, char b) { return Folded(a) == Folded(b); });
+        const auto found =
+            std::search(name.begin(), name.end(), text.begin(), text.end(),
+                        [](char a, char b) { return FoldAsciiCase(a) == FoldAsciiCase(b); });
         if (found != name.end() || text.empty()) {
             return static_cast<int>(i);
         }

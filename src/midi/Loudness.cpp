@@ -1,5 +1,7 @@
 #include "midi/Loudness.h"
 
+#include "midi/AsciiCase.h"
+
 #include <algorithm>
 
 namespace aerolyre {
@@ -12,7 +14,9 @@ const std::vector<std::string>& LoudnessTargetNames() {
 
 std::optional<LoudnessTarget> ParseLoudnessTarget(std::string_view name) {
     const std::vector<std::string>& names = LoudnessTargetNames();
-    const auto found = std::find(names.begin(), names.end(), name);
+    const auto found = std::find_if(names.begin(), names.end(), [name](const std::string& known) {
+        return EqualsIgnoringAsciiCase(known, name);
+    });
     if (found == names.end()) {
         return std::nullopt;
     }

@@ -20,6 +20,7 @@ enum class LoudnessTarget {
 
 /// "cc11", "cc7", "cc74", "pressure", "velocity", "none", in the order of the enum.
 const std::vector<std::string>& LoudnessTargetNames();
+/// One of the names, in any case ("CC11"); nullopt for anything else.
 std::optional<LoudnessTarget> ParseLoudnessTarget(std::string_view name);
 std::string LoudnessTargetName(LoudnessTarget target);
 

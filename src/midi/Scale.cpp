@@ -1,5 +1,7 @@
 #include "midi/Scale.h"
 
+#include "midi/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -84,10 +86,12 @@ std::optional<Scale> Scale::Parse(std::string_view text) {
     }
     const std::string_view root = text.substr(0, dash);
     const std::string_view mode = text.substr(dash + 1);
-    const auto spelled = std::find_if(Roots.begin(), Roots.end(),
-                                      [&](const RootSpelling& r) { return root == r.name; });
-    const auto named = std::find_if(Modes.begin(), Modes.end(),
-                                    [&](const ModeSteps& m) { return mode == m.name; });
+    const auto spelled = std::find_if(Roots.begin(), Roots.end(), [&](const RootSpelling& r) {
+        return EqualsIgnoringAsciiCase(root, r.name);
+    });
+    const auto named = std::find_if(Modes.begin(), Modes.end(), [&](const ModeSteps& m) {
+        return EqualsIgnoringAsciiCase(mode, m.name);
+    });
     if (spelled == Roots.end() || named == Modes.end()) {
         return std::nullopt;
     }

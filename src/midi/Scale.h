@@ -15,7 +15,8 @@ public:
     Scale() = default;
 
     /// "ROOT-MODE", such as "C-chromatic", "F#-dorian" or "Bb-blues"; nullopt for anything
-    /// else. Roots: C C# Db D D# Eb E F F# Gb G G# Ab A A# Bb B; modes: see ModeNames().
+    /// else. Roots: C C# Db D D# Eb E F F# Gb G G# Ab A A# Bb B; modes: see ModeNames(). The
+    /// case of the letters does not matter ("c-major", "BB-Dorian").
     static std::optional<Scale> Parse(std::string_view text);
     /// The modes in the order they are offered.
     static const std::vector<std::string>& ModeNames();

@@ -1,6 +1,7 @@
 #include "ui/LaneMarks.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
     // The painter draws in logical pixels: it scales by the bitmap's ratio itself.
     const int logicalWidth = static_cast<int>(std::ceil(bitmap.deviceIndependentSize().width()));
     painter.setClipRect(0, 0, logicalWidth, std::min(LabelBandHeight, marks.height));
+    const QFontMetrics metrics(font);
     for (std::size_t i = 0; i < marks.edges.size(); ++i) {
         const int pitch = marks.lowestNote + static_cast<int>(i);
         const bool isC = ((pitch % 12) + 12) % 12 == 0;
@@ -88,9 +90,13 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
         const QString name = QString::fromStdString(NoteName(pitch, isC));
         const bool sharp = name.contains(u'#');
         const int row = sharp ? LabelRowHeight : 0;
-        const int x = marks.edges[i];
-        const QRect box(x - 20, row + 1, 40, LabelRowHeight);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, name);
+        // Centred on its line, but kept within the board's white ends, so that the labels of
+        // the end lines are whole.
+        const int width = metrics.horizontalAdvance(name);
+        const int left =
+            std::clamp(marks.edges[i] - width / 2, 1, std::max(1, marks.edges.back() - 1 - width));
+        painter.drawText(QRect(left, row + 1, width, LabelRowHeight), Qt::AlignLeft | Qt::AlignTop,
+                         name);
     }
 }
 

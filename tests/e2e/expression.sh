@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loudness targets and MPE end to end. Under a private X server (Xvfb) and a private JACK
-# server (dummy driver) with jack_midi_dump as the MIDI peer, the real program starts once per
+# server (dummy driver) with the counting MIDI peer as the dump, the real program starts once per
 # --loudness target on the dump's port and plays a note with the X pointer: a press, two
 # moves, a release. The dump must show the target's message where expression stands by
 # default (after each bend), or, for velocity, the loudness of the press as the note-on's
@@ -14,8 +14,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 PROGRAM"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2
 
 start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on a desktop scaled 2x. Under a private X server (Xvfb) and a private JACK
-# server (dummy driver) with jack_midi_dump as the MIDI peer, the program runs twice on the
+# server (dummy driver) with the counting MIDI peer as the dump, the program runs twice on the
 # dump's port: at 96 dpi, then with the X resource "Xft.dpi: 192", which Qt's xcb platform
 # reads as a scale of 2. At 2x the window must have twice the device pixels each way; a press
 # at a logical position of the board must send that position's bend and loudness, as at
@@ -16,7 +16,7 @@ source "$(dirname "$0")/lib.sh"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
 e2e_setup Xvfb:xvfb xdotool:xdotool xrdb:x11-xserver-utils jackd:jackd2 \
-    jack_midi_dump:jackd2 jack_lsp:jackd2 stdbuf:coreutils od:coreutils python3:python3
+    jack_lsp:jackd2 od:coreutils python3:python3
 
 # No reset when the last client leaves: the X resource set between the runs stays.
 start_xvfb "$work" 2560x1600x24 -noreset || fail "no X server"

@@ -1,8 +1,11 @@
 # shellcheck shell=bash
 # What the end-to-end scripts share (sourced, not run): a scratch directory, a private JACK
-# server with jack_midi_dump as the MIDI peer, the dump's messages as hex lines, the real
-# program under Xvfb (start_xvfb, from scripts/xvfb.sh), and ending all of it on exit.
+# server with the counting MIDI peer (tests/support/CountingMidiPeer.cpp) as the dump, the
+# dump's messages as hex lines, the real program under Xvfb (start_xvfb, from
+# scripts/xvfb.sh), and ending all of it on exit; a dump that lost an event fails the script.
 # A script calls e2e_setup first, then start_jack_server, start_dump and start_program.
+# The peer is $AEROLYRE_MIDI_PEER (ctest sets it), else aerolyre_midi_peer in the build tree
+# of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer).
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
@@ -57,14 +60,32 @@ end_process() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Ends what the script started, by process id, then removes the scratch. jack_midi_dump
-# leaves the server cleanly on SIGINT; a killed client would hold a synchronous server up.
+# Ends the dump: it leaves the server cleanly on SIGINT (a killed client would hold a
+# synchronous server up) and writes what it still holds. Returns 1, saying why on stderr,
+# when it lost an event or could not write one.
+stop_dump() {
+    local status=0
+    [[ -n "$dump_pid" ]] || return 0
+    kill -INT "$dump_pid" 2>/dev/null || true
+    wait_for 10 bash -c "! kill -0 $dump_pid" || kill -KILL "$dump_pid" 2>/dev/null || true
+    wait "$dump_pid" 2>/dev/null || status=$?
+    dump_pid=""
+    if [[ $status -eq 1 ]]; then
+        echo "FAIL: the MIDI peer did not keep every event: $(cat "$work/dump.err")" >&2
+        return 1
+    fi
+}
+
+# Ends what the script started, by process id, then removes the scratch, and exits with the
+# script's status (or $1), or 1 when the dump lost an event.
 e2e_cleanup() {
+    local status="${1:-$?}"
     end_process "$program_pid" TERM
     end_process "$xvfb_pid" TERM
-    end_process "$dump_pid" INT
+    stop_dump || status=1
     end_process "$jackd_pid" TERM
     rm -rf "$work"
+    exit "$status"
 }
 
 # Waits up to $1 seconds for the command after it to succeed.
@@ -89,9 +110,11 @@ start_jack_server() {
         JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
         # Synchronous: a cycle waits for every client, so a peer that is late (no real-time
         # scheduling here) still gets every message instead of skipping a cycle.
-        # jack_scheduling: --realtime for a script that compares time stamps with frames.
-        jackd "${jack_scheduling:---no-realtime}" --sync --timeout 2000 --name "$name" \
-            -d dummy -r 48000 -p 128 \
+        # jack_scheduling: --realtime for a script that compares time stamps with frames;
+        # jack_sync: "" for the server's default, asynchronous mode; jack_period: frames.
+        # shellcheck disable=SC2086  # jack_sync is one option or none
+        jackd "${jack_scheduling:---no-realtime}" ${jack_sync---sync} --timeout 2000 \
+            --name "$name" -d dummy -r 48000 -p "${jack_period:-128}" \
             >"$work/jackd.log" 2>&1 &
         jackd_pid=$!
         if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
@@ -104,14 +127,16 @@ start_jack_server() {
     fail "no JACK server came up: $(cat "$work/jackd.log")"
 }
 
-# The peer: one MIDI input port whose every message is printed, line by line, to
-# $work/dump.txt. Arguments are jack_midi_dump's options (-a: each line's number is the
-# message's frame counted from the dump's start).
+# The peer: one MIDI input port whose every message is written, as it arrives, to
+# $work/dump.txt as a line "FRAME: hex bytes", FRAME counted from the dump's start. What it
+# could not keep, the cycles it missed and the xruns it saw go to $work/dump.err.
 start_dump() {
-    stdbuf -oL jack_midi_dump "$@" "${dump_port%%:*}" >"$work/dump.txt" 2>"$work/dump.err" &
+    local peer="${AEROLYRE_MIDI_PEER:-$(dirname "$program")/../tests/support/aerolyre_midi_peer}"
+    [[ -x "$peer" ]] || fail "no MIDI peer at $peer (build it, or set AEROLYRE_MIDI_PEER)"
+    "$peer" "${dump_port%%:*}" >"$work/dump.txt" 2>"$work/dump.err" &
     dump_pid=$!
     wait_for 10 bash -c "jack_lsp | grep -qx '$dump_port'" ||
-        fail "jack_midi_dump's port did not appear"
+        fail "the MIDI peer's port did not appear: $(cat "$work/dump.err")"
 }
 
 # The number of lines the dump has written.

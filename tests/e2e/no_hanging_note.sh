@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program must leave no note sounding however it is ended short of SIGKILL. Under a
-# private X server (Xvfb) and a private JACK server (dummy driver) with jack_midi_dump as the
-# MIDI peer, it chooses the dump's port, holds a note with the X pointer, and is ended one way
+# private X server (Xvfb) and a private JACK server (dummy driver) with the counting MIDI
+# peer as the dump, it chooses the dump's port, holds a note with the X pointer, and is ended one way
 # per case:
 #   display_killed   the X server is killed (the display connection breaks)
 #   client_killed    the program's X connection is killed from outside (xkill -id)
@@ -23,8 +23,8 @@ cases=("${@:-${all_cases[@]}}")
 for case_name in "${cases[@]}"; do
     [[ " ${all_cases[*]} " == *" $case_name "* ]] || fail "no case '$case_name' (${all_cases[*]})"
 done
-e2e_setup Xvfb:xvfb xdotool:xdotool xkill:x11-utils jackd:jackd2 jack_midi_dump:jackd2 \
-    jack_lsp:jackd2 stdbuf:coreutils python3:python3
+e2e_setup Xvfb:xvfb xdotool:xdotool xkill:x11-utils jackd:jackd2 \
+    jack_lsp:jackd2 python3:python3
 
 # The private JACK server and the peer serve every case; each case reads only the lines that
 # arrived after it began.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The start options end to end. Under a private X server (Xvfb) and a private JACK server
-# (dummy driver) with jack_midi_dump as the MIDI peer, the real program starts with
+# (dummy driver) with the counting MIDI peer as the dump, the real program starts with
 #   --port aerolyre-e2e-dump --scale C-major --snap 100 --labels
 # The dump must get the settings sequence at start, with no choice in the "MidiOut" box; then
 # a note played with the X pointer across three board positions must bend only to the notes
-# of C major nearest to them. Then the command line alone, with no display: --version, --help,
+# of C major nearest to them. Then Qt's own options beside ours, and the command line alone, with
+# no display: --version, --help,
 # a bad value of each kind (one line on stderr, status 2), --list-ports, and a --port that
 # matches no device.
 # Usage: play_in_tune.sh PROGRAM VERSION
@@ -15,8 +16,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 PROGRAM VERSION"
 program="$1" version="$2"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2
 
 start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
@@ -71,6 +71,16 @@ echo "the settings sequence at start, and the note in tune: $played"
 end_process "$program_pid" TERM
 program_pid=""
 
+# Qt's own options go to Qt, beside ours, and our values take any case.
+start="$(dump_lines)"
+start_program "$program" -platform xcb -style Fusion -display "$DISPLAY" --reverse \
+    --port "${dump_port%%:*}" --scale c-MAJOR --loudness CC11 ||
+    fail "the program did not start with Qt's options"
+wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]" ||
+    fail "no settings sequence with Qt's options: $(messages_after "$start" | tr '\n' ',')"
+end_process "$program_pid" TERM
+program_pid=""
+
 # The command line alone: runs the program with the arguments given and no display, keeping
 # its standard output, standard error and exit status.
 run() {
@@ -95,11 +105,13 @@ for option in --port --list-ports --soundfont --labels --scale --snap --help --v
     grep -Eq -- "(^|[ ,])$option( |=|,|$)" <<<"$out" || fail "--help does not list $option: $out"
 done
 
-for bad in "--snap 200" "--scale H-major" "--soundfont /nonexistent.sf2" "--bogus"; do
+for bad in "--snap 200" "--scale H-major" "--soundfont /nonexistent.sf2" \
+    "--soundfont /etc/passwd" "--bogus" "-platformx xcb"; do
     read -ra arguments <<<"$bad"
     run "${arguments[@]}"
     expect_status 2 "$bad"
-    name="${arguments[0]#--}"
+    name="${arguments[0]#-}"
+    name="${name#-}"
     [[ $(wc -l <"$work/err") -eq 1 && $err == *"$name"* ]] ||
         fail "'$bad' does not print one line naming $name on stderr: $err"
 done
@@ -118,4 +130,5 @@ for device in "${devices[@]}"; do
     grep -qx "[[:space:]]*$device" <<<"$err" ||
         fail "--port nothing-like-it does not list $device: $err"
 done
-echo "the command line: --version, --help, four bad values, --list-ports and --port checked"
+echo "the command line: Qt's options, --version, --help, six bad values, --list-ports and" \
+    "--port checked"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program end to end: under a private X server (Xvfb) and a private JACK server
-# (dummy driver) with jack_midi_dump as the MIDI peer, it chooses the dump's port in the
+# (dummy driver) with the counting MIDI peer as the dump, it chooses the dump's port in the
 # "MidiOut" box, presses, drags and releases on the board with the X pointer, and shuts down.
 # The dump must show exactly: the settings sequence on the device choice, bend and expression
 # then the note-on, further bend/expression pairs, the note-off, and the reset on shutdown.
@@ -12,8 +12,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 PROGRAM"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2
 
 # A private X server on a display no one uses.
 start_xvfb "$work" 1280x800x24 || fail "no X server"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # --record end to end. Under a private X server (Xvfb) and a private JACK server (dummy
-# driver) with jack_midi_dump -a as the MIDI peer, the real program plays notes with the X
+# driver) with the counting MIDI peer as the dump, the real program plays notes with the X
 # pointer onto the dump's port while it records, and mido (an independent reader) reads the
 # files it leaves:
 #   1. a note, then SIGTERM: take.mid (".mid" added) holds what the dump got, in order, up to
@@ -27,8 +27,8 @@ source "$(dirname "$0")/lib.sh"
 program="$(realpath "$1")"
 [[ -x "$program" ]] || fail "no program at $program"
 soundfont=/usr/share/sounds/sf2/TimGM6mb.sf2
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils /usr/bin/python3:python3 fluidsynth:fluidsynth mountpoint:util-linux \
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 \
+    /usr/bin/python3:python3 fluidsynth:fluidsynth mountpoint:util-linux \
     chrt:util-linux
 /usr/bin/python3 -c "import mido" 2>/dev/null || fail "mido is missing (Debian package python3-mido)"
 [[ -r $soundfont ]] || fail "no SoundFont at $soundfont (Debian package timgm6mb-soundfont)"
@@ -36,12 +36,13 @@ e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:
 # The full disk's mount point, unmounted on exit once the program no longer holds it.
 full=""
 record_cleanup() {
+    local status=$?
     end_process "$program_pid" TERM
     program_pid=""
     if [[ -n $full ]] && mountpoint -q "$full"; then
         umount "$full" || true
     fi
-    e2e_cleanup
+    e2e_cleanup "$status"
 }
 trap record_cleanup EXIT
 
@@ -211,7 +212,7 @@ else
 fi
 start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
-start_dump -a
+start_dump
 # --record takes a name relative to the working directory.
 cd "$work"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The settings row and the Options menu through the X server, as a player uses them, on the
-# real program with jack_midi_dump as the peer:
+# real program with the counting MIDI peer as the dump:
 # - a wheel turn over the device list while the focus is in the Voice box changes nothing (Qt
 #   gives a combo box the focus on a wheel turn before it sees it); with the focus on the list,
 #   a turn chooses the next device;
@@ -14,8 +14,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 PROGRAM"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
-    stdbuf:coreutils
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2
 
 start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server

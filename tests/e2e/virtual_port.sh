@@ -2,7 +2,7 @@
 # The virtual port end to end. Under a private X server (Xvfb) and a private JACK server
 # (dummy driver) the real program starts with --port "Virtual Port": its JACK port
 # Aerolyre:virtual_out must appear connected to nothing. jack_connect then connects the
-# jack_midi_dump peer to it, as a patchbay or a DAW would, and a note played with the X pointer
+# counting MIDI peer to it, as a patchbay or a DAW would, and a note played with the X pointer
 # must reach the peer, after the output's state (voice, bend range, bend), which a peer that
 # connects later gets at once, without cutting a note held. A settings change (the Voice box) must reach it too and keep the
 # connection, and the shutdown must send the reset through it. Then once more with MPE, a
@@ -16,7 +16,7 @@ source "$(dirname "$0")/lib.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 PROGRAM"
 program="$1"
 [[ -x "$program" ]] || fail "no program at $program"
-e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_midi_dump:jackd2 jack_lsp:jackd2 \
+e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 \
     jack_connect:jackd2 jack_disconnect:jackd2 stdbuf:coreutils /usr/bin/python3:python3
 
 virtual_port="Aerolyre:virtual_out"
@@ -172,8 +172,7 @@ if [[ ! -e /dev/snd/seq ]]; then
     exit 0
 fi
 command -v aseqdump >/dev/null || fail "'aseqdump' is not installed (Debian package alsa-utils)"
-end_process "$dump_pid" INT
-dump_pid=""
+stop_dump || exit 1
 end_process "$jackd_pid" TERM
 jackd_pid=""
 start_program "$program" --port "Virtual Port" || fail "the program did not start (ALSA)"

@@ -53,7 +53,7 @@ bool IsHexByte(const std::string& token) {
            std::isxdigit(static_cast<unsigned char>(token[1]));
 }
 
-// "  64: 90 3c 40 note on  (channel  0): ..." -> "90 3C 40"
+// "64: 90 3c 40" -> "90 3C 40"
 std::string MessageOfLine(const std::string& line) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos) {
@@ -82,10 +82,11 @@ JackServer::~JackServer() {
 }
 
 std::string JackServer::MissingTools() {
-    for (const char* tool : {"jackd", "jack_midi_dump"}) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            return std::string(tool) + " is not installed (Debian package jackd2)";
-        }
+    if (QStandardPaths::findExecutable("jackd").isEmpty()) {
+        return "jackd is not installed (Debian package jackd2)";
+    }
+    if (::access(AEROLYRE_MIDI_PEER, X_OK) != 0) {
+        return "the MIDI peer " AEROLYRE_MIDI_PEER " is not built";
     }
     return {};
 }
@@ -143,12 +144,21 @@ bool JackServer::StartAs(const std::string& name) {
 }
 
 void JackServer::Stop() {
+    (void)Resume(); // a paused server would not end on SIGTERM
     EndProcess(FProcess);
     FLog += FProcess.readAll().toStdString();
 }
 
 bool JackServer::Running() const {
     return FProcess.state() == QProcess::Running;
+}
+
+bool JackServer::Pause() {
+    return Running() && ::kill(static_cast<pid_t>(FProcess.processId()), SIGSTOP) == 0;
+}
+
+bool JackServer::Resume() {
+    return Running() && ::kill(static_cast<pid_t>(FProcess.processId()), SIGCONT) == 0;
 }
 
 std::string JackServer::Log() {
@@ -164,10 +174,15 @@ MidiDump::~MidiDump() {
     Stop();
 }
 
-bool MidiDump::Start() {
+bool MidiDump::Start(std::chrono::milliseconds late) {
     EndWithParent(FProcess);
-    // Line-buffered, so that every message shows as soon as it arrives.
-    FProcess.start("stdbuf", {"-oL", "jack_midi_dump", QString::fromStdString(FClient)});
+    // What it could not keep, it says on stderr: shown with the test's own output.
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QString::fromStdString(FClient)};
+    if (late.count() > 0) {
+        arguments << "--late" << QString::number(late.count());
+    }
+    FProcess.start(AEROLYRE_MIDI_PEER, arguments);
     if (!FProcess.waitForStarted()) {
         return false;
     }
@@ -186,8 +201,8 @@ bool MidiDump::Start() {
 }
 
 void MidiDump::Stop() {
-    // jack_midi_dump leaves the server cleanly on SIGINT; killed otherwise, a synchronous
-    // server would wait for it, cycle after cycle, until it gives it up.
+    // The peer leaves the server cleanly on SIGINT; killed otherwise, a synchronous server
+    // would wait for it, cycle after cycle, until it gives it up.
     EndProcess(FProcess, SIGINT);
     ReadOutput();
 }

@@ -1,4 +1,4 @@
-// A private JACK server (dummy driver) for one test, and jack_midi_dump as a MIDI peer on it.
+// A private JACK server (dummy driver) for one test, and the counting MIDI peer on it.
 // Both are real processes, started and stopped by the test, and ended with it should it
 // die. The server takes the first name of a small pool that no running server uses, so
 // parallel runs do not meet; JACK keeps a machine-wide table of 8 servers, and a server that
@@ -34,6 +34,10 @@ public:
     /// Stops the server (SIGTERM, then SIGKILL after a while) and waits for it.
     void Stop();
     bool Running() const;
+    /// Stops the server's process (SIGSTOP): no cycle runs until Resume (SIGCONT). False
+    /// when the signal cannot be sent.
+    bool Pause();
+    bool Resume();
 
     const std::string& Name() const { return FName; }
     std::uint32_t SampleRate() const { return FSampleRate; }
@@ -50,8 +54,8 @@ private:
     std::string FLog;
 };
 
-/// jack_midi_dump as the MIDI peer: one MIDI input port "<client>:input" whose every
-/// incoming message is recorded.
+/// The counting MIDI peer (CountingMidiPeer.cpp): one MIDI input port "<client>:input" whose
+/// every incoming message is recorded; one it could not keep is reported on stderr.
 class MidiDump {
 public:
     MidiDump(const JackServer& server, std::string client);
@@ -59,8 +63,9 @@ public:
     MidiDump(const MidiDump&) = delete;
     MidiDump& operator=(const MidiDump&) = delete;
 
-    /// Starts jack_midi_dump and waits until its port is listed.
-    bool Start();
+    /// Starts the peer and waits until its port is listed. A peer late by more than 0 takes
+    /// that long in each cycle (a synchronous server waits for it).
+    bool Start(std::chrono::milliseconds late = std::chrono::milliseconds(0));
     /// Ends it as a user would (SIGINT) and waits; its port goes away.
     void Stop();
 

@@ -26,8 +26,12 @@ constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
 // Room in a JACK MIDI buffer that one event's bookkeeping takes, with a margin.
 constexpr std::size_t EventOverhead = 64;
-// Longest wait at close for waiting messages (a reset, say) to leave through the port.
-constexpr std::chrono::milliseconds FlushWait{250};
+// Longest wait at close for waiting messages (a reset, say) to leave through the port: in
+// all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
+// cycle at all (the server has stalled; a synchronous one waits for a late client for up to
+// its timeout, often 2 s, but seldom so long).
+constexpr std::chrono::milliseconds FlushWait{3000};
+constexpr std::chrono::milliseconds FlushStall{1000};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
@@ -138,6 +142,14 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // Nor does the peer get what the client writes in the first cycles on the new graph,
+        // on an asynchronous server whose clients run late: the settings sent right after
+        // opening were lost so. Two of the client's own cycles pass first.
+        const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
+        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && !FServerGone.load() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return MMSYSERR_NOERROR;
     }
 
@@ -145,6 +157,12 @@ public:
         if (FServerGone.load()) {
             ReportGone("the JACK server has stopped");
             return MIDIERR_NODEVICE;
+        }
+        // A message taken earlier that no cycle could carry (the server's buffers shrank
+        // since it was taken) is said here; this one goes on, so that a note-off after it is
+        // not lost too.
+        if (const std::uint32_t dropped = FDropped.exchange(0)) {
+            ReportDropped(dropped);
         }
         if (message.empty() || message.size() > FMaxMessage) {
             return MMSYSERR_INVALPARAM;
@@ -161,6 +179,7 @@ public:
         }
         jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(&header), sizeof header);
         jack_ringbuffer_write(FRing, reinterpret_cast<const char*>(message.data()), header.size);
+        ++FTaken;
         return MMSYSERR_NOERROR;
     }
 
@@ -203,18 +222,25 @@ private:
             if (!offset) {
                 break; // due in a later cycle, and so is everything after it
             }
-            jack_midi_data_t* data = jack_midi_event_reserve(buffer, *offset, size);
+            // Asked first: a reserve that fails makes libjack complain, here on the
+            // real-time thread.
+            jack_midi_data_t* data = jack_midi_max_event_size(buffer) >= size
+                                         ? jack_midi_event_reserve(buffer, *offset, size)
+                                         : nullptr;
             if (data == nullptr) {
                 if (wrote) {
                     break; // the buffer is full: the rest goes in the next cycle
                 }
-                // Too big even for an empty buffer: it can never go out.
+                // Too big even for an empty buffer: it can never go out. The next Send says
+                // so in the log.
                 jack_ringbuffer_read_advance(self->FRing, sizeof header + size);
                 self->FDropped.fetch_add(1);
+                self->FPlaced.fetch_add(1, std::memory_order_release);
                 continue;
             }
             jack_ringbuffer_read_advance(self->FRing, sizeof header);
             jack_ringbuffer_read(self->FRing, reinterpret_cast<char*>(data), size);
+            self->FPlaced.fetch_add(1, std::memory_order_release);
             wrote = true;
         }
         self->FCycles.fetch_add(1, std::memory_order_release);
@@ -222,6 +248,12 @@ private:
     }
 
     static void Shutdown(void* arg) { static_cast<JackOutput*>(arg)->FServerGone.store(true); }
+
+    void ReportDropped(std::uint32_t dropped) {
+        PlatformLog::Write(LogSource, std::to_string(dropped) +
+                                          " messages too big for the JACK MIDI buffer were not "
+                                          "delivered");
+    }
 
     void ReportGone(const std::string& text) {
         if (!FReportedGone) {
@@ -233,20 +265,41 @@ private:
     // Waits, briefly, until the process callback has passed every waiting message on and
     // finished the cycle that carries them.
     void Flush() {
-        const auto deadline = std::chrono::steady_clock::now() + FlushWait;
-        auto pastDeadline = [&] { return std::chrono::steady_clock::now() >= deadline; };
-        while (jack_ringbuffer_read_space(FRing) > 0 && !FServerGone.load() && !pastDeadline()) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + FlushWait;
+        auto lastCycle = Clock::now();
+        std::uint64_t seen = FCycles.load(std::memory_order_acquire);
+        auto keepWaiting = [&] {
+            const auto now = Clock::now();
+            if (const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
+                cycles != seen) {
+                seen = cycles;
+                lastCycle = now;
+            }
+            return !FServerGone.load() && now < deadline && now - lastCycle < FlushStall;
+        };
+        while (jack_ringbuffer_read_space(FRing) > 0 && keepWaiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const std::uint64_t cycles = FCycles.load(std::memory_order_acquire);
-        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && !FServerGone.load() &&
-               !pastDeadline()) {
+        while (FCycles.load(std::memory_order_acquire) < cycles + 2 && keepWaiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (const std::uint32_t dropped = FDropped.load()) {
-            PlatformLog::Write(LogSource, std::to_string(dropped) +
-                                              " messages too big for a JACK MIDI buffer "
-                                              "were dropped");
+        if (FTaken != FPlaced.load(std::memory_order_acquire)) {
+            // Past the deadline: once the client is inactive, what still waits is lost with
+            // it, and the count is final (the server may have run cycles meanwhile).
+            if (jack_deactivate(FClient) != 0) {
+                PlatformLog::Write(LogSource, "cannot deactivate the client");
+            }
+            if (const std::uint64_t lost = FTaken - FPlaced.load(std::memory_order_acquire)) {
+                PlatformLog::Write(LogSource, std::to_string(lost) +
+                                                  " messages were not delivered: the JACK "
+                                                  "server did not take them before the port "
+                                                  "closed");
+            }
+        }
+        if (const std::uint32_t dropped = FDropped.exchange(0)) {
+            ReportDropped(dropped);
         }
     }
 
@@ -261,6 +314,9 @@ private:
     std::atomic<bool> FServerGone{false};
     std::atomic<std::uint64_t> FCycles{0};
     std::atomic<std::uint32_t> FDropped{0};
+    // Messages taken by Send, and those the process callback has passed on (or dropped).
+    std::uint64_t FTaken = 0;
+    std::atomic<std::uint64_t> FPlaced{0};
     std::atomic<std::uint32_t> FPeerConnections{0};
 };
 

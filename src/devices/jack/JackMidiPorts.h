@@ -2,8 +2,10 @@
 // JACK client named "Aerolyre" with one MIDI output port connected to the chosen port, or,
 // for the virtual port, with the port "virtual_out" that others connect to.
 // libjack is used directly: messages pass through a lock-free ring to the client's process
-// callback, a full ring or a stopped server is reported at once, and nothing waits on the
-// server for more than a moment.
+// callback, a full ring, a message too big for a cycle or a stopped server is reported at
+// once, and nothing waits on the server for more than a moment. What cannot be delivered
+// after it was taken (the server did not take it before the port closed) is logged with
+// its count.
 #pragma once
 
 #include "devices/MidiPortBackend.h"
@@ -20,7 +22,9 @@ public:
     /// Full names ("client:port") of the MIDI input ports of the running server; empty when
     /// no server runs.
     std::vector<std::string> List() override;
-    /// MIDIERR_NODEVICE when no server runs or the port is gone.
+    /// MIDIERR_NODEVICE when no server runs or the port is gone. The device's Send refuses
+    /// with MIDIERR_NOTREADY when its 64 KiB ring is full and with MMSYSERR_INVALPARAM a
+    /// message larger than one cycle's MIDI buffer carries (that less 64 bytes).
     MMRESULT Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) override;
     /// Aerolyre's own port "Aerolyre:virtual_out", connected to nothing; MIDIERR_NODEVICE
     /// when no server runs.

@@ -418,6 +418,16 @@ struct BuiltinSynth::Impl {
     }
 };
 
+bool BuiltinSynth::TakesSoundFont(const std::string& file) {
+    const FluidSynthLibrary* library = FluidSynthLibrary::Get();
+    if (library == nullptr) {
+        return true;
+    }
+    // FluidSynth says what it expected in the header; the answer says it for the caller.
+    const PlatformLog::Capture quiet;
+    return library->fluid_is_soundfont(file.c_str()) != 0;
+}
+
 MMRESULT BuiltinSynth::Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth) {
     auto impl = std::make_unique<Impl>(config);
     impl->FSoundFont = config.soundFont.empty() ? SoundFontLocator::Find() : config.soundFont;

@@ -65,6 +65,11 @@ public:
     /// goes to the platform log.
     static MMRESULT Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth);
 
+    /// False when FluidSynth does not take file as a SoundFont (it reads the file's header);
+    /// true for one it takes, and when FluidSynth cannot be loaded to tell (the synth then
+    /// says why it cannot sound).
+    static bool TakesSoundFont(const std::string& file);
+
     ~BuiltinSynth() override;
     BuiltinSynth(const BuiltinSynth&) = delete;
     BuiltinSynth& operator=(const BuiltinSynth&) = delete;

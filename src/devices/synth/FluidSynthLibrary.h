@@ -10,6 +10,7 @@ namespace aerolyre {
 // The FluidSynth functions the built-in synth calls.
 #define AEROLYRE_FLUIDSYNTH_FUNCTIONS(X)                                                           \
     X(fluid_set_log_function)                                                                      \
+    X(fluid_is_soundfont)                                                                          \
     X(new_fluid_settings)                                                                          \
     X(delete_fluid_settings)                                                                       \
     X(fluid_settings_setint)                                                                       \
