@@ -53,6 +53,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.record, "take");
     // An existing take that can be written is replaced, as other recorders do; a suffix of
     // any kind is the user's.
+    QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.midi"));
     std::ofstream(old.toStdString()) << "MThd";
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
