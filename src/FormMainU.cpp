@@ -24,6 +24,7 @@
 #include "ui_FormMainU.h"
 #pragma GCC diagnostic pop
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -153,6 +154,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     connect(FSoundCheck, &QTimer::timeout, this, [this] {
         RunHandler([this] {
             Core().GreetNewPeers();
+            CheckTakeFailure();
             ShowSoundNotice();
         });
     });
@@ -498,9 +500,30 @@ void TFormMain::ShowSoundNotice() {
             std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
         }
     }
+    // The take's failure went to the terminal when it happened.
+    if (TakeFailure) {
+        const QString failure = QString::fromStdString(TakeFailure().text);
+        if (!failure.isEmpty()) {
+            notice = notice.isEmpty() ? failure : failure + QStringLiteral("; ") + notice;
+        }
+    }
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
         STBar->SetSimpleText(notice);
+    }
+}
+
+void TFormMain::CheckTakeFailure() {
+    if (!TakeFailure) {
+        return;
+    }
+    const RecordingFailure failure = TakeFailure();
+    if (failure.count == FTakeFailuresShown) {
+        return;
+    }
+    FTakeFailuresShown = failure.count;
+    if (!failure.text.empty()) {
+        MessageBox::ShowNotice(QString::fromStdString(failure.text), this);
     }
 }
 
@@ -536,6 +559,45 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
     ImgBoard->resize(ImgBoard->size() + delta);
     STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
     RunHandler([this] { FormResize(this); });
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (event->spontaneous()) {
+        canClose = false; // stays open when the handler fails
+        RunHandler([this, &canClose] {
+            canClose = true;
+            FormCloseQuery(this, canClose);
+        });
+    }
+    if (canClose) {
+        QWidget::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void TFormMain::FormCloseQuery(QObject*, bool& CanClose) {
+    if (!TakeUnsaved || !TakeUnsaved()) {
+        return;
+    }
+    switch (MessageBox::AskSaveDiscardCancel(
+        QStringLiteral("The take recorded from the Options menu has not been saved.\n\n"
+                       "Save it as a MIDI file?"))) {
+    case MessageBox::Answer::Save:
+        CanClose = false; // until the take is saved
+        BtnOptionsSaveMidiFile(BtnOptions);
+        CanClose = true;
+        break;
+    case MessageBox::Answer::Discard:
+        if (OnDiscardTake) {
+            OnDiscardTake();
+        }
+        break;
+    case MessageBox::Answer::Cancel:
+        CanClose = false;
+        break;
+    }
 }
 
 void TFormMain::FormResize(QObject*) {

@@ -72,6 +72,18 @@ public:
     std::function<void(bool on)> OnRecordChanged;
     /// Writes the take so far to file; throws with the reason when it cannot.
     std::function<void(const std::string& file)> OnSaveTake;
+    /// True while a take from the Options menu holds something played that was never saved;
+    /// set by whoever records. The user's close of the window then asks what to do.
+    std::function<bool()> TakeUnsaved;
+    /// The user closing the window chose to discard the unsaved take.
+    std::function<void()> OnDiscardTake;
+    /// Why the take cannot be written (empty while it can), and how many such failures there
+    /// have been; set by whoever records. Asked a few times a second.
+    struct RecordingFailure {
+        std::uint64_t count = 0;
+        std::string text;
+    };
+    std::function<RecordingFailure()> TakeFailure;
 
     // Methods; each reads the settings afresh from the controls.
     /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
@@ -104,6 +116,9 @@ public:
     void BtnBitmapClick(QObject* Sender);
     /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
     void BtnOptionsChange(QObject* Sender);
+    /// The user closes the window: with a menu take never saved, Save (as Save MIDI File
+    /// does), Discard or Cancel, which keeps the window open (CanClose false).
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
     /// Record turned on or off in the Options menu.
     void BtnOptionsRecord(QObject* Sender, bool on);
     /// Save MIDI File: the take so far as Aerolyre_yyyymmdd_hhmmss.mid, then a confirmation.
@@ -123,6 +138,9 @@ public:
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
     void resizeEvent(QResizeEvent* event) override;
+    /// The user's close (from the window system) runs FormCloseQuery; a close by the program
+    /// itself (a signal, the end of the application) asks nothing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ApplyFonts();
@@ -144,9 +162,11 @@ private:
     void MoveSteps(Gesture gesture, int X, int Y);
     /// The status line clears as after a release once no note is held.
     void ClearStatusWhenSilent();
-    /// While no note is held, shows in the status line why the output cannot sound, and
-    /// clears that once it can.
+    /// While no note is held, shows in the status line why the output cannot sound and why
+    /// the take cannot be written, and clears that once it can.
     void ShowSoundNotice();
+    /// A new failure of the take's writes is shown in a window that does not block playing.
+    void CheckTakeFailure();
     void WriteStatusLine(int bend, int expression);
 
     MidiOutService& FService;
@@ -166,6 +186,8 @@ private:
     QString FPrintedNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
+    /// The take's failures shown so far.
+    std::uint64_t FTakeFailuresShown = 0;
 };
 
 /// The one main window.

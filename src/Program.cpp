@@ -2,12 +2,20 @@
 
 #include "app/CommandLine.h"
 
+#include <QDateTime>
+
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace aerolyre {
 
 Program::Program(StartOptions options, SystemMidiOutService::Options serviceOptions)
     : FOptions(std::move(options)), FService(std::move(serviceOptions)), FTake(FService) {
+    // The output's state as the window holds it; before the window exists there is none, and
+    // the window's first settings follow into the take.
+    FTake.SetSetupSource(
+        [this] { return FWindow ? FWindow->SetupMessages() : std::vector<TMidiShortMsg>{}; });
     if (!FOptions.record.empty()) {
         FTake.RecordInto(FOptions.record);
     }
@@ -15,6 +23,7 @@ Program::Program(StartOptions options, SystemMidiOutService::Options serviceOpti
 
 Program::~Program() {
     FWindow.reset();
+    FinishTake();
 }
 
 TFormMain& Program::OpenWindow() {
@@ -24,6 +33,11 @@ TFormMain& Program::OpenWindow() {
     FWindow = std::make_unique<TFormMain>(FTake.Service(), FOptions);
     FWindow->OnRecordChanged = [this](bool on) { FTake.SetRecording(on); };
     FWindow->OnSaveTake = [this](const std::string& file) { FTake.SaveTake(file); };
+    FWindow->TakeUnsaved = [this] { return FTake.Unsaved(); };
+    FWindow->OnDiscardTake = [this] { FTake.Discard(); };
+    FWindow->TakeFailure = [this] {
+        return TFormMain::RecordingFailure{FTake.FailureCount(), FTake.Failure()};
+    };
     FWindow->OnSoundFontChosen = [this](const std::string& file) {
         // The same reason as on the command line; the SoundFont in use stays.
         if (std::string why = SoundFontProblem(file); !why.empty()) {
@@ -39,7 +53,16 @@ TFormMain& Program::OpenWindow() {
 
 void Program::SilenceAndFinish() {
     FService.SilenceAll();
-    FTake.Finish();
+    FinishTake();
+}
+
+void Program::FinishTake() {
+    const QString name = QStringLiteral("Aerolyre_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                         QStringLiteral(".mid");
+    if (const std::string said = FTake.FinishSavingUnsaved(name.toStdString()); !said.empty()) {
+        std::fprintf(stderr, "aerolyre: %s\n", said.c_str());
+    }
 }
 
 } // namespace aerolyre

@@ -14,9 +14,10 @@ namespace aerolyre {
 class Program {
 public:
     /// The service and the take; needs no application object, so that main can list the
-    /// ports while Qt starts. A --record file in options starts its take here.
+    /// ports while Qt starts. A --record file in options starts its take here; the window's
+    /// first settings are its set-up.
     Program(StartOptions options, SystemMidiOutService::Options serviceOptions);
-    /// Closes the window first, then finishes the take, then the service.
+    /// Closes the window first, then finishes the take (see FinishTake), then the service.
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -29,8 +30,12 @@ public:
     void CloseWindow() { FWindow.reset(); }
 
     /// For the ends that skip the window's close (exit() from a library): every device
-    /// silenced and closed, the take finished. Safe to call more than once.
+    /// silenced and closed, the take finished (see FinishTake). Safe to call more than once.
     void SilenceAndFinish();
+    /// Finishes the take. A menu take with something unsaved, which the user was not asked
+    /// about (a signal, the display gone), is saved first as Aerolyre_yyyymmdd_hhmmss.mid in
+    /// the current directory, and stderr says where (or why not, and where it is kept).
+    void FinishTake();
 
     SystemMidiOutService& Service() { return FService; }
     TakeRecorder& Take() { return FTake; }

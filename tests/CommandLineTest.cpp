@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace aerolyre {
 
@@ -49,6 +51,12 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_TRUE(line.options.penPressure);
     EXPECT_TRUE(line.options.mpe);
     EXPECT_EQ(line.options.record, "take");
+    // An existing take that can be written is replaced, as other recorders do; a suffix of
+    // any kind is the user's.
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old.midi"));
+    std::ofstream(old.toStdString()) << "MThd";
+    EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
 }
@@ -95,9 +103,20 @@ TEST(CommandLine, QtsOwnOptionsPassToQt) {
 
 TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     QTemporaryDir dir;
+    const auto in = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    // Takes that cannot be written: a file without write permission (also for root), a
+    // directory under a take's name, a file where a folder should be, a pipe.
+    const std::string readOnly = in("readonly.mid").toStdString();
+    std::ofstream(readOnly) << "MThd";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    std::filesystem::create_directory(in("folder.mid").toStdString());
+    std::ofstream(in("file").toStdString()) << "x";
+    ASSERT_EQ(::mkfifo(in("pipe.mid").toStdString().c_str(), 0666), 0);
     const struct {
         QStringList arguments;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{"--snap", "101"}, "--snap takes a whole number from 0 to 100, not \"101\""},
         {{"--snap", "-1"}, "--snap takes a whole number from 0 to 100"},
@@ -113,6 +132,16 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
          "--soundfont: FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)"},
         {{"--port", ""}, "--port takes a part of a device's name"},
         {{"--record", ""}, "--record takes the name of the file to record into"},
+        {{"--record", in("missing/take")},
+         "--record takes a file that can be written; cannot write \"" +
+             in("missing/take.mid").toStdString() + "\": No such file or directory"},
+        {{"--record", in("readonly.mid")}, "cannot write \"" + readOnly + "\": Permission denied"},
+        {{"--record", dir.path()}, "\": Is a directory"},
+        {{"--record", dir.path() + "/"}, "\": Is a directory"},
+        {{"--record", in("folder")}, "folder.mid\": Is a directory"},
+        {{"--record", in("folder.mid")}, "folder.mid\": Is a directory"},
+        {{"--record", in("file/take.mid")}, "Not a directory"},
+        {{"--record", in("pipe.mid")}, "pipe.mid\": not a regular file"},
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},

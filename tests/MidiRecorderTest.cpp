@@ -4,6 +4,7 @@
 #include "midi/MidiOut.h"
 #include "midi/RecordingTap.h"
 #include "support/RecordingMidiOutService.h"
+#include "support/TakeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,121 +29,20 @@ namespace aerolyre {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 using std::chrono::microseconds;
+using takefile::Bytes;
+using takefile::Event;
+using takefile::ParseTake;
+using takefile::ReadBytes;
+using takefile::ReadTakeFile;
+using takefile::Take;
 
 constexpr double MicrosPerTick = 500000.0 / 960.0;
 constexpr std::uintptr_t Window = 0x5150;
 
-struct Event {
-    std::int64_t tick = 0;
-    Bytes bytes;
-    bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& event) {
-    out << event.tick << ':';
-    for (const std::uint8_t byte : event.bytes) {
-        out << ' ' << std::hex << int{byte} << std::dec;
-    }
-    return out;
-}
-
-/// A file read back: the events between the tempo and the end of the track.
-struct Take {
-    std::vector<Event> events;
-    std::int64_t endTick = -1;
-};
-
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot open " + path.string());
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// A reader of our own, strict about the layout we write; tests/smf_check.py reads the same
-// kind of file with an independent parser.
-Take ParseTake(const Bytes& file) {
-    std::size_t at = 0;
-    const auto need = [&](std::size_t count) {
-        if (file.size() - at < count) {
-            throw std::runtime_error("cut short at byte " + std::to_string(at));
-        }
-    };
-    const auto varLen = [&] {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            need(1);
-            const std::uint8_t byte = file[at++];
-            value = (value << 7) | (byte & 0x7Fu);
-            if (byte < 0x80) {
-                return value;
-            }
-        }
-        throw std::runtime_error("variable-length quantity longer than 4 bytes");
-    };
-    const Bytes preamble = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
-                            0,   0,   1,   0x03, 0xC0, 'M', 'T', 'r', 'k'};
-    need(22);
-    if (!std::equal(preamble.begin(), preamble.end(), file.begin())) {
-        throw std::runtime_error("not a format-0 header with one track of 960 ticks a quarter");
-    }
-    const std::size_t length = std::size_t{file[18]} << 24 | std::size_t{file[19]} << 16 |
-                               std::size_t{file[20]} << 8 | file[21];
-    if (length != file.size() - 22) {
-        throw std::runtime_error("track length " + std::to_string(length) + " for " +
-                                 std::to_string(file.size() - 22) + " bytes");
-    }
-    at = 22;
-    Take take;
-    std::int64_t tick = 0;
-    bool tempo = false;
-    while (at < file.size()) {
-        if (take.endTick >= 0) {
-            throw std::runtime_error("events after the end of the track");
-        }
-        tick += varLen();
-        need(1);
-        const std::uint8_t status = file[at++];
-        Bytes bytes = {status};
-        if (status == 0xFF) {
-            need(1);
-            bytes.push_back(file[at++]);
-        }
-        std::size_t count = 0;
-        if (status == 0xFF || status == 0xF0) {
-            count = varLen();
-        } else if (status >= 0x80 && status < 0xF0) {
-            count = (status & 0xE0) == 0xC0 ? 1 : 2;
-        } else {
-            throw std::runtime_error("no event starts with " + std::to_string(status));
-        }
-        need(count);
-        bytes.insert(bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                     file.begin() + static_cast<std::ptrdiff_t>(at + count));
-        at += count;
-        if (!tempo) {
-            if (tick != 0 || bytes != Bytes{0xFF, 0x51, 0x07, 0xA1, 0x20}) {
-                throw std::runtime_error("the take does not start with 120 BPM");
-            }
-            tempo = true;
-        } else if (bytes == Bytes{0xFF, 0x2F}) {
-            take.endTick = tick;
-        } else {
-            take.events.push_back({tick, std::move(bytes)});
-        }
-    }
-    if (take.endTick < 0) {
-        throw std::runtime_error("no end of track");
-    }
-    return take;
-}
-
 Take ReadTake(const fs::path& path) {
     try {
-        return ParseTake(ReadBytes(path));
+        return ReadTakeFile(path);
     } catch (const std::exception& error) {
         ADD_FAILURE() << path << ": " << error.what();
         return {};
@@ -314,6 +214,46 @@ TEST_F(MidiRecorderTest, FinishEndsTheNotesStillSounding) {
     EXPECT_EQ(ReadBytes(dir / "take.mid"), written) << "nothing is recorded after Finish";
 }
 
+TEST_F(MidiRecorderTest, APauseEndsTheNotesKeepsTheGapAndEndsTheTakeThere) {
+    auto recorder = Start(dir / "take.mid");
+    Send(*recorder, 0, {0x90, 0x3C, 0x64});
+    At(100'000);
+    recorder->Pause();
+    EXPECT_TRUE(recorder->Paused());
+    // Written at the pause, with the held note ended there.
+    ASSERT_TRUE(recorder->Sync());
+    const std::vector<Event> beforeGap = {{0, {0x90, 0x3C, 0x64}}, {192, {0x80, 0x3C, 0x00}}};
+    EXPECT_EQ(ReadTake(dir / "take.mid").events, beforeGap);
+    Send(*recorder, 200'000, {0x90, 0x3E, 0x64}); // while paused: not in the take
+
+    At(1'000'000);
+    recorder->Resume();
+    Send(*recorder, 1'000'000, {0x90, 0x40, 0x64});
+    Send(*recorder, 1'100'000, {0x80, 0x40, 0x00});
+    At(1'200'000);
+    recorder->Pause();
+    At(9'000'000);
+    ASSERT_TRUE(recorder->Finish());
+    std::vector<Event> whole = beforeGap;
+    whole.insert(whole.end(), {{1920, {0x90, 0x40, 0x64}}, {2112, {0x80, 0x40, 0x00}}});
+    const Take take = ReadTake(dir / "take.mid");
+    EXPECT_EQ(take.events, whole);
+    EXPECT_EQ(take.endTick, 2304) << "a take paused to its end ends at the pause";
+    EXPECT_TRUE(Failures().empty());
+}
+
+TEST_F(MidiRecorderTest, FlushWritesEverythingRecordedSoFar) {
+    auto recorder = Start(dir / "take.mid");
+    Send(*recorder, 0, {0xC0, 0x4F});
+    Send(*recorder, 10'000, {0x90, 0x3C, 0x64});
+    ASSERT_TRUE(recorder->Flush());
+    const Take take = ReadTake(dir / "take.mid");
+    EXPECT_EQ(take.events,
+              (std::vector<Event>{
+                  {0, {0xC0, 0x4F}}, {19, {0x90, 0x3C, 0x64}}, {19, {0x80, 0x3C, 0x00}}}));
+    EXPECT_EQ(take.endTick, 19);
+}
+
 TEST_F(MidiRecorderTest, AfterSigkillTheFileHoldsEveryEndedNote) {
     const pid_t child = ::fork();
     ASSERT_NE(child, -1) << std::strerror(errno);
@@ -401,15 +341,18 @@ TEST_F(MidiRecorderTest, AFullDiskKeepsTheLastCompleteFileAndNoTemporary) {
     EXPECT_EQ(Names(dir / "small"), std::vector<std::string>{"take.mid"});
 }
 
-TEST(MidiRecorderName, MidSuffixIsAddedWhenMissing) {
+TEST(MidiRecorderName, MidSuffixIsAddedOnlyToANameWithoutAnySuffix) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"take", "take.mid"},
+        {"dir/take", "dir/take.mid"},
+        {"dir.mid/take", "dir.mid/take.mid"},
+        {".hidden", ".hidden.mid"},
         {"take.mid", "take.mid"},
         {"take.MiD", "take.MiD"},
-        {"take.midi", "take.midi.mid"},
-        {"dir.mid/take", "dir.mid/take.mid"},
-        {".mid", ".mid"},
-        {"", ".mid"},
+        {"take.midi", "take.midi"},
+        {"take.smf", "take.smf"},
+        {"dir/", "dir/"},
+        {"", ""},
     };
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(WithMidSuffix(name), expected) << name;
@@ -435,7 +378,7 @@ protected:
                  }};
 };
 
-TEST_F(RecordingTapTest, PassesEverythingOnAndRecordsWhatTheServiceAccepted) {
+TEST_F(RecordingTapTest, PassesEverythingOnAndRecordsWhatWasPlayed) {
     auto recorder = Start(dir / "take.mid");
     ASSERT_TRUE(out.OpenPort(0, 0));
     const HMIDIOUT handle = svc.LastHandle();
@@ -445,9 +388,12 @@ TEST_F(RecordingTapTest, PassesEverythingOnAndRecordsWhatTheServiceAccepted) {
     out.OutNoteOn(0, 60, 100);
     At(10'000);
     out.OutBend(0, 100);
-    svc.FailShortMsg = MMSYSERR_ERROR;
-    out.OutCtrlChg(0, 11, 90); // refused: not recorded
+    // Refused by the device (a synth without audio output): played all the same.
+    svc.FailShortMsg = MIDIERR_NOAUDIO;
+    out.OutCtrlChg(0, 11, 90);
     svc.FailShortMsg = 0;
+    // A handle that names no device plays nothing.
+    EXPECT_EQ(tap.ShortMsg(handle + 100, 0x007F3C90), MMSYSERR_INVALHANDLE);
     At(20'000);
     out.OutGMReset();
     At(30'000);
@@ -468,11 +414,13 @@ TEST_F(RecordingTapTest, PassesEverythingOnAndRecordsWhatTheServiceAccepted) {
     const Take take = ReadTake(dir / "take.mid");
     EXPECT_EQ(take.events, (std::vector<Event>{{0, {0x90, 0x3C, 0x64}},
                                                {19, {0xE0, 0x64, 0x40}},
+                                               {19, {0xB0, 0x0B, 0x5A}},
                                                {38, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
                                                {58, {0x80, 0x3C, 0x00}}}));
+    EXPECT_EQ(tap.RecordedCount(), 5u);
 }
 
-TEST_F(RecordingTapTest, ALongMessageIsRecordedMessageByMessageOnlyWhenAccepted) {
+TEST_F(RecordingTapTest, ALongMessageIsRecordedMessageByMessageAlsoWhenTheDeviceTookPart) {
     auto recorder = Start(dir / "take.mid");
     tap.SetRecorder(recorder.get());
     HMIDIOUT handle = 0;
@@ -488,13 +436,13 @@ TEST_F(RecordingTapTest, ALongMessageIsRecordedMessageByMessageOnlyWhenAccepted)
     svc.PartialLongMsg = true;
     EXPECT_EQ(send({0x91, 0x30, 0x00, 0xB1, 0x7B, 0x00}), MIDIERR_PARTIAL);
     svc.PartialLongMsg = false;
-    At(1000);
-    EXPECT_EQ(send({0xB1, 0x7B, 0x00}), MMSYSERR_NOERROR);
-    // All notes off ended the notes: the file is written without Finish.
+    // The whole buffer was played: its all-notes-off ended the notes, and the file is written
+    // without Finish.
     ASSERT_TRUE(recorder->Sync());
-    EXPECT_EQ(ReadTake(dir / "take.mid").events,
-              (std::vector<Event>{
-                  {0, {0x91, 0x30, 0x50}}, {0, {0x91, 0x34, 0x50}}, {2, {0xB1, 0x7B, 0x00}}}));
+    EXPECT_EQ(ReadTake(dir / "take.mid").events, (std::vector<Event>{{0, {0x91, 0x30, 0x50}},
+                                                                     {0, {0x91, 0x34, 0x50}},
+                                                                     {0, {0x91, 0x30, 0x00}},
+                                                                     {0, {0xB1, 0x7B, 0x00}}}));
 }
 
 // Also the producer for tests/smf_check.py, which reads the take with mido: with

@@ -47,6 +47,13 @@ TEST_F(TakeRecorderTest, TheMenuRecordsWhatIsPlayedAndSavesTheTakeSoFar) {
     ASSERT_NE(record, nullptr);
     ASSERT_NE(save, nullptr);
 
+    // With no take, saving says why it cannot.
+    save->trigger();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].kind, MessageBox::Kind::Error);
+    EXPECT_TRUE(Boxes[0].text.contains(QStringLiteral("Nothing is being recorded")));
+    Boxes.clear();
+
     Press(496, 200); // before recording: not in the take
     Release(496, 200);
     record->trigger();
@@ -75,14 +82,6 @@ TEST_F(TakeRecorderTest, TheMenuRecordsWhatIsPlayedAndSavesTheTakeSoFar) {
     // The press before Record is not in it: its expression was 63, the recorded one's 95.
     EXPECT_FALSE(Holds(take, {0xB0, 0x0B, 0x3F}));
     EXPECT_TRUE(Holds(take, {0xB0, 0x0B, 0x5F}));
-
-    // Record off ends the take; saving then says why it cannot.
-    record->trigger();
-    EXPECT_FALSE(Take->Recording());
-    save->trigger();
-    ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(Boxes[1].kind, MessageBox::Kind::Error);
-    EXPECT_TRUE(Boxes[1].text.contains(QStringLiteral("Nothing is being recorded")));
 }
 
 TEST_F(TakeRecorderTest, FailuresNameTheFileAndTheSystemsReason) {
@@ -99,12 +98,15 @@ TEST_F(TakeRecorderTest, FailuresNameTheFileAndTheSystemsReason) {
             << error.what();
     }
 
-    // Recording into a folder that does not exist is shown in the window.
+    // Recording into a folder that does not exist: the failure stands for whoever shows it.
     Take->RecordInto(Work.filePath(QStringLiteral("gone/take")).toStdString());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.empty(); }, 5000));
-    ASSERT_FALSE(Boxes.empty());
-    EXPECT_TRUE(Boxes.back().text.contains(QStringLiteral("gone/take.mid")));
-    EXPECT_TRUE(Boxes.back().text.contains(QStringLiteral("No such file or directory")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Take->FailureCount() == 1; }, 5000));
+    EXPECT_EQ(Take->Failure(), "Cannot record into " +
+                                   Work.filePath(QStringLiteral("gone/take.mid")).toStdString() +
+                                   ": No such file or directory");
+    // A take that writes again has no failure standing.
+    Take->RecordInto(Work.filePath(QStringLiteral("take")).toStdString());
+    EXPECT_TRUE(Take->Failure().empty());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "app/TakeFileCheck.h"
 #include "devices/synth/BuiltinSynth.h"
 #include "midi/DeviceNames.h"
+#include "midi/MidiRecorder.h"
 
 #include <QCommandLineParser>
 
@@ -100,6 +102,21 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
     return ours;
 }
 
+// Empty when a take can be recorded into name, else the error line's text.
+std::string RecordFileProblem(const std::string& name) {
+    if (name.empty()) {
+        return "--record takes the name of the file to record into, not \"\"";
+    }
+    // A folder's name is refused as it is given, before a suffix could make a file of it.
+    std::error_code error;
+    const std::string file =
+        std::filesystem::is_directory(name, error) ? name : WithMidSuffix(name);
+    if (const std::string why = UnwritableTakeReason(file); !why.empty()) {
+        return "--record takes a file that can be written; cannot write \"" + file + "\": " + why;
+    }
+    return {};
+}
+
 CommandLine Failed(const std::string& line) {
     CommandLine result;
     result.exits = true;
@@ -168,7 +185,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption record(
         QStringLiteral("record"),
         QStringLiteral("Record everything sent to the output, from start to exit, into FILE as "
-                       "a Standard MIDI File (\".mid\" is added when missing)."),
+                       "a Standard MIDI File (\".mid\" is added to a name without a suffix)."),
         QStringLiteral("FILE"));
     for (const QCommandLineOption* option :
          {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness,
@@ -219,8 +236,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.options.mpe = parser.isSet(mpe);
     if (parser.isSet(record)) {
         result.options.record = parser.value(record).toStdString();
-        if (result.options.record.empty()) {
-            return Failed("--record takes the name of the file to record into, not \"\"");
+        if (const std::string why = RecordFileProblem(result.options.record); !why.empty()) {
+            return Failed(why);
         }
     }
     if (parser.isSet(scale)) {

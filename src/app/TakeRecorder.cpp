@@ -1,10 +1,6 @@
 #include "app/TakeRecorder.h"
 
-#include "ui/MessageBox.h"
-
-#include <QCoreApplication>
 #include <QDir>
-#include <QMetaObject>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +12,16 @@ namespace aerolyre {
 
 namespace {
 
-// The recorder reports from its writing thread; the box comes up on the GUI thread.
-void ShowFailure(const std::string& file, const std::string& reason) {
-    const QString text = QStringLiteral("Cannot record into %1: %2")
-                             .arg(QString::fromStdString(file), QString::fromStdString(reason));
-    if (QCoreApplication::instance() == nullptr) {
-        std::fprintf(stderr, "aerolyre: %s\n", text.toLocal8Bit().constData());
-        return;
+// Empty on success, else the system's reason.
+std::string CopyFile(const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) {
+        return {};
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text] { MessageBox::ShowError(text); },
-        Qt::QueuedConnection);
+    const std::string reason = error.message();
+    std::filesystem::remove(to, error); // a part written is no take
+    return reason;
 }
 
 } // namespace
@@ -39,16 +34,29 @@ TakeRecorder::~TakeRecorder() {
 
 void TakeRecorder::RecordInto(const std::string& file) {
     Finish();
-    FRecorder = std::make_unique<MidiRecorder>(file, &ShowFailure);
+    FRecorder = std::make_unique<MidiRecorder>(
+        file, [this](const std::string& name, const std::string& reason) {
+            OnWriteFailure(name, reason);
+        });
+    FSavedCount = FTap.RecordedCount();
+    RecordSetup();
     FTap.SetRecorder(FRecorder.get());
 }
 
 void TakeRecorder::SetRecording(bool on) {
     if (!on) {
-        Finish();
+        if (FRecorder) {
+            FTap.SetRecorder(nullptr);
+            FRecorder->Pause();
+        }
         return;
     }
     if (FRecorder) {
+        if (FRecorder->Paused()) {
+            FRecorder->Resume();
+            RecordSetup();
+            FTap.SetRecorder(FRecorder.get());
+        }
         return;
     }
     const std::string scratch =
@@ -57,24 +65,62 @@ void TakeRecorder::SetRecording(bool on) {
     FScratchFile = FRecorder->FileName();
 }
 
+void TakeRecorder::RecordSetup() {
+    if (!FSetup) {
+        return;
+    }
+    for (const TMidiShortMsg& message : FSetup()) {
+        FRecorder->RecordShort(PackShortMsg(message));
+    }
+}
+
 void TakeRecorder::SaveTake(const std::string& file) {
     if (!FRecorder) {
         throw std::runtime_error("Nothing is being recorded: turn on Record in the Options menu "
                                  "first");
     }
-    if (!FRecorder->Sync()) {
+    if (!FRecorder->Flush()) {
         throw std::runtime_error("Cannot save the take as " + file +
-                                 ": the recording could "
-                                 "not be written");
+                                 ": the recording could not be written");
     }
-    std::error_code error;
-    std::filesystem::copy_file(FRecorder->FileName(), file,
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        const std::string reason = error.message();
-        std::filesystem::remove(file, error);
+    if (const std::string reason = CopyFile(FRecorder->FileName(), file); !reason.empty()) {
         throw std::runtime_error("Cannot save the take as " + file + ": " + reason);
     }
+    FSavedCount = FTap.RecordedCount();
+}
+
+bool TakeRecorder::Unsaved() const {
+    return FRecorder && !FScratchFile.empty() && FTap.RecordedCount() != FSavedCount;
+}
+
+void TakeRecorder::Discard() {
+    if (!FScratchFile.empty()) {
+        Finish();
+    }
+}
+
+std::string TakeRecorder::FinishSavingUnsaved(const std::string& file) {
+    if (!Unsaved()) {
+        Finish();
+        return {};
+    }
+    FTap.SetRecorder(nullptr);
+    std::string reason = "the recording could not be written";
+    if (FRecorder->Finish()) {
+        reason = CopyFile(FRecorder->FileName(), file);
+    }
+    const std::string scratch = FScratchFile;
+    // The file in the temporary folder stays when the take could not go where it should.
+    if (reason.empty()) {
+        Finish();
+        return "the take that was not saved is in " + file;
+    }
+    FScratchFile.clear();
+    Finish();
+    std::error_code error;
+    const bool kept = std::filesystem::exists(scratch, error);
+    return "cannot save the take that was not saved as " + file + ": " + reason +
+           (kept ? "; what was written of it is in " + scratch : "; none of it could be written");
 }
 
 void TakeRecorder::Finish() {
@@ -88,6 +134,28 @@ void TakeRecorder::Finish() {
         std::filesystem::remove(FScratchFile, ignored);
         FScratchFile.clear();
     }
+}
+
+std::string TakeRecorder::Failure() const {
+    if (!FRecorder || !FRecorder->Failing()) {
+        return {};
+    }
+    const std::lock_guard lock(FFailureMutex);
+    return FFailureText;
+}
+
+std::uint64_t TakeRecorder::FailureCount() const {
+    const std::lock_guard lock(FFailureMutex);
+    return FFailureCount;
+}
+
+void TakeRecorder::OnWriteFailure(const std::string& file, const std::string& reason) {
+    const std::string text = "Cannot record into " + file + ": " + reason;
+    // Also for a failure with no window to show it: before it opens, or at the very end.
+    std::fprintf(stderr, "aerolyre: %s\n", text.c_str());
+    const std::lock_guard lock(FFailureMutex);
+    FFailureText = text;
+    ++FFailureCount;
 }
 
 } // namespace aerolyre

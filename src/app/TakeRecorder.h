@@ -1,18 +1,27 @@
-// The take: what is sent to the output, recorded as a Standard MIDI File, from the command
-// line (--record FILE) or the Options menu (Record, Save MIDI File). It sits between the
-// window and the system service as a tap that passes everything on.
+// The take: what is played, recorded as a Standard MIDI File, from the command line
+// (--record FILE) or the Options menu (Record, Save MIDI File). It sits between the window and
+// the system service as a tap that passes everything on. A take starts with the state the
+// output is in, and Record off and on again continues it in the same file.
 #pragma once
 
+#include "midi/MidiOut.h"
 #include "midi/MidiRecorder.h"
 #include "midi/RecordingTap.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace aerolyre {
 
 class TakeRecorder {
 public:
+    /// The messages that bring a receiver that has heard nothing to the output's state.
+    using SetupSource = std::function<std::vector<TMidiShortMsg>()>;
+
     /// Passes everything on to service, which must outlive this object; records nothing yet.
     explicit TakeRecorder(MidiOutService& service);
     /// Finishes the take.
@@ -20,27 +29,62 @@ public:
     TakeRecorder(const TakeRecorder&) = delete;
     TakeRecorder& operator=(const TakeRecorder&) = delete;
 
-    /// The service to send through: what it accepts is recorded while recording is on.
+    /// The service to send through: what is played is recorded while recording is on.
     MidiOutService& Service() { return FTap; }
 
-    /// Records from now on into file (".mid" added when missing), ending any take before.
-    /// A failure to write it is shown in a message box that names the file and the reason.
+    /// Recorded first whenever a take starts or resumes; unset, or empty, records nothing.
+    void SetSetupSource(SetupSource source) { FSetup = std::move(source); }
+
+    /// Records from now on into file (WithMidSuffix applied), ending any take before. The
+    /// file is written at once; a failure to write it, then or later, goes to stderr and
+    /// stands in Failure.
     void RecordInto(const std::string& file);
-    /// On: records into a take of its own in the temporary folder, unless a take runs. Off:
-    /// finishes the take.
+    /// On: records, resuming a paused take, or with none, starting a menu take in a file of
+    /// its own in the temporary folder. Off: pauses the take; the time until it resumes
+    /// stays in it as a gap.
     void SetRecording(bool on);
-    bool Recording() const { return FRecorder != nullptr; }
-    /// Writes the take so far, whole, to file (replaced if it exists). Throws
-    /// std::runtime_error with the system's reason when it cannot, or when nothing records.
+    /// True while a take records (not paused).
+    bool Recording() const { return FRecorder && !FRecorder->Paused(); }
+    /// Writes the take so far, whole and with every note ended, to file (replaced if it
+    /// exists), also while paused. Throws std::runtime_error with the system's reason when it
+    /// cannot, or when there is no take.
     void SaveTake(const std::string& file);
-    /// Finishes the take: the file is whole and closes every note. Safe to call twice.
+    /// A menu take that has recorded something played since it started or was last saved;
+    /// the set-up recorded at its start does not count. A --record take never is.
+    bool Unsaved() const;
+    /// Ends a menu take without keeping it; a --record take is left alone.
+    void Discard();
+    /// For the program's end: an unsaved menu take is saved as file (replaced if it exists),
+    /// then the take finishes. Returns the line for the terminal: where the take went, or why
+    /// it could not and where it is kept instead; empty when nothing was unsaved.
+    std::string FinishSavingUnsaved(const std::string& file);
+    /// Finishes the take: the file is whole and closes every note; a menu take's file in the
+    /// temporary folder is removed. Safe to call twice.
     void Finish();
 
+    /// While the take's file cannot be written: the text that says so, naming the file and the
+    /// system's reason; empty while writes succeed.
+    std::string Failure() const;
+    /// How many failures have been reported since this object was made: each new one is shown.
+    /// Any thread.
+    std::uint64_t FailureCount() const;
+
 private:
+    void RecordSetup();
+    void OnWriteFailure(const std::string& file, const std::string& reason);
+
     MidiOutTap FTap;
+    SetupSource FSetup;
     std::unique_ptr<MidiRecorder> FRecorder;
     /// The take file of the menu's recording, removed when it ends; empty for --record.
     std::string FScratchFile;
+    /// FTap's count when the take started or was last saved.
+    std::uint64_t FSavedCount = 0;
+
+    // Written by the recorder's writing thread.
+    mutable std::mutex FFailureMutex;
+    std::string FFailureText;
+    std::uint64_t FFailureCount = 0;
 };
 
 } // namespace aerolyre

@@ -55,14 +55,10 @@ int SyncDirectory(const std::string& directory) {
 } // namespace
 
 std::string WithMidSuffix(std::string name) {
-    constexpr std::string_view Suffix = ".mid";
-    const bool hasSuffix =
-        name.size() >= Suffix.size() &&
-        std::equal(Suffix.begin(), Suffix.end(), name.end() - Suffix.size(), [](char a, char b) {
-            return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-        });
-    if (!hasSuffix) {
-        name += Suffix;
+    // Any suffix is the user's choice of name: "take.midi" must not become "take.midi.mid".
+    const std::filesystem::path path(name);
+    if (path.has_filename() && !path.has_extension()) {
+        name += ".mid";
     }
     return name;
 }
@@ -104,7 +100,7 @@ void MidiRecorder::RecordShort(std::uint32_t packed) noexcept {
 }
 
 void MidiRecorder::RecordLong(std::span<const std::uint8_t> bytes) noexcept {
-    if (!FRecording) {
+    if (!FRecording || FPaused) {
         return;
     }
     try {
@@ -119,7 +115,7 @@ void MidiRecorder::RecordLong(std::span<const std::uint8_t> bytes) noexcept {
 }
 
 void MidiRecorder::Record(std::span<const std::uint8_t> message) noexcept {
-    if (!FRecording) {
+    if (!FRecording || FPaused) {
         return;
     }
     try {
@@ -135,19 +131,23 @@ void MidiRecorder::Record(std::span<const std::uint8_t> message) noexcept {
         const bool endsNote = EndsSoundingNote(message);
         FSounding.Track(message);
         if (endsNote) {
-            std::vector<std::uint8_t> closing;
-            smf::TrackEncoder encoder = FEncoder; // closes at the last event's tick
-            for (const SoundingNotes::Note& note : FSounding.Notes()) {
-                const std::uint8_t off[3] = {midi::StatusOf(midi::NoteOff, note.channel),
-                                             static_cast<std::uint8_t>(note.note), 0};
-                encoder.Append(std::chrono::microseconds{0}, off, closing);
-            }
-            encoder.AppendEnd(std::chrono::microseconds{0}, closing);
-            Publish(std::move(closing));
+            Publish(Closing());
         }
     } catch (const std::bad_alloc&) {
         Stop(ENOMEM);
     }
+}
+
+std::vector<std::uint8_t> MidiRecorder::Closing() const {
+    std::vector<std::uint8_t> closing;
+    smf::TrackEncoder encoder = FEncoder; // closes at the last event's tick
+    for (const SoundingNotes::Note& note : FSounding.Notes()) {
+        const std::uint8_t off[3] = {midi::StatusOf(midi::NoteOff, note.channel),
+                                     static_cast<std::uint8_t>(note.note), 0};
+        encoder.Append(std::chrono::microseconds{0}, off, closing);
+    }
+    encoder.AppendEnd(std::chrono::microseconds{0}, closing);
+    return closing;
 }
 
 bool MidiRecorder::EndsSoundingNote(std::span<const std::uint8_t> message) const {
@@ -206,6 +206,51 @@ void MidiRecorder::Stop(int error) noexcept {
     FWake.notify_one();
 }
 
+void MidiRecorder::Pause() noexcept {
+    if (!FRecording || FPaused || FFinished) {
+        return;
+    }
+    try {
+        FPausedAt = Now();
+        FEvent.clear();
+        for (const SoundingNotes::Note& note : FSounding.Notes()) {
+            const std::uint8_t off[3] = {midi::StatusOf(midi::NoteOff, note.channel),
+                                         static_cast<std::uint8_t>(note.note), 0};
+            FEncoder.Append(FPausedAt, off, FEvent);
+        }
+        if (FSize + FEvent.size() > MaxStoredSize) {
+            Stop(EFBIG);
+            return;
+        }
+        Store(FEvent);
+        FSounding.Clear();
+        // Written now, so that the file holds everything up to the pause however long it lasts.
+        Publish(Closing());
+        FPaused = true;
+    } catch (const std::bad_alloc&) {
+        Stop(ENOMEM);
+    }
+}
+
+bool MidiRecorder::Flush() {
+    if (FFinished) {
+        return FFinishedOk;
+    }
+    if (FRecording) {
+        try {
+            Publish(Closing());
+        } catch (const std::bad_alloc&) {
+            Stop(ENOMEM);
+        }
+    }
+    return Sync() && FRecording;
+}
+
+bool MidiRecorder::Failing() const {
+    const std::lock_guard lock(FMutex);
+    return FFailing;
+}
+
 bool MidiRecorder::Sync() {
     std::unique_lock lock(FMutex);
     const std::uint64_t version = FPublishedVersion;
@@ -221,7 +266,8 @@ bool MidiRecorder::Finish() {
     if (FRecording) {
         FRecording = false;
         try {
-            const auto now = Now();
+            // A take paused to its end ends at the pause, not after the silence that followed.
+            const auto now = FPaused ? FPausedAt : Now();
             FEvent.clear();
             for (const SoundingNotes::Note& note : FSounding.Notes()) {
                 const std::uint8_t off[3] = {midi::StatusOf(midi::NoteOff, note.channel),

@@ -20,7 +20,8 @@
 
 namespace aerolyre {
 
-/// name with ".mid" appended, unless it already ends in ".mid" (in any case).
+/// name with ".mid" appended when its file name has no suffix at all ("take" -> "take.mid";
+/// "take.midi", "take.MID" and a name ending in "/" stay as they are).
 std::string WithMidSuffix(std::string name);
 
 class MidiRecorder {
@@ -60,6 +61,21 @@ public:
 
     /// Waits until the file holds every note ended so far; false when that write failed.
     bool Sync();
+    /// Has the file written with everything recorded so far, the notes still sounding ended at
+    /// the last event, and waits for it; false when that write failed or recording stopped.
+    bool Flush();
+
+    /// Records nothing until Resume: note-offs for the notes still sounding at the clock's
+    /// time, and the file rewritten. The clock runs on, so that the gap stays in the take as
+    /// time; a Finish while paused ends the track at the pause. Nothing happens when paused
+    /// already, stopped or finished.
+    void Pause() noexcept;
+    /// Records again after Pause.
+    void Resume() noexcept { FPaused = false; }
+    bool Paused() const { return FPaused; }
+    /// True from a reported failure until a later write succeeds (a stop for want of memory
+    /// or room stays a failure). Any thread.
+    bool Failing() const;
 
     /// Ends the take: note-offs for the notes still sounding and the end of the track at the
     /// clock's time, then the last write, waited for. True when the file holds the whole
@@ -80,6 +96,9 @@ private:
 
     void Store(const std::vector<std::uint8_t>& bytes);
     bool EndsSoundingNote(std::span<const std::uint8_t> message) const;
+    /// The note-offs of the notes still sounding and the end of the track, at the last
+    /// event's tick.
+    std::vector<std::uint8_t> Closing() const;
     std::chrono::microseconds Now() const;
     /// Has the stored events written, closed by closing.
     void Publish(std::vector<std::uint8_t> closing);
@@ -102,12 +121,14 @@ private:
     std::vector<std::uint8_t> FEvent;
     std::size_t FSize = 0;
     bool FRecording = true;
+    bool FPaused = false;
+    std::chrono::microseconds FPausedAt{0};
     bool FFinished = false;
     bool FFinishedOk = false;
 
     // Shared with the writing thread, under FMutex. Chunks are only appended; the bytes below
     // FPublishedSize never change again, so the writing thread reads them unlocked.
-    std::mutex FMutex;
+    mutable std::mutex FMutex;
     std::condition_variable FWake;
     std::condition_variable FWritten;
     std::vector<std::unique_ptr<std::uint8_t[]>> FChunks;

@@ -28,8 +28,9 @@ MMRESULT MidiOutTap::Reset(HMIDIOUT handle) {
 
 MMRESULT MidiOutTap::ShortMsg(HMIDIOUT handle, std::uint32_t msg) {
     const MMRESULT result = FService.ShortMsg(handle, msg);
-    if (result == MMSYSERR_NOERROR && FRecorder != nullptr) {
+    if (result != MMSYSERR_INVALHANDLE && FRecorder != nullptr) {
         FRecorder->RecordShort(msg);
+        ++FRecordedCount;
     }
     return result;
 }
@@ -40,9 +41,12 @@ MMRESULT MidiOutTap::PrepareHeader(HMIDIOUT handle, MIDIHDR& header) {
 
 MMRESULT MidiOutTap::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
     const MMRESULT result = FService.LongMsg(handle, header);
-    // MIDIERR_PARTIAL does not say which of the messages went out, so none is recorded.
-    if (result == MMSYSERR_NOERROR && FRecorder != nullptr && header.lpData != nullptr) {
+    // A device that took only part of the buffer, or none of it, does not change what was
+    // played.
+    if (result != MMSYSERR_INVALHANDLE && result != MIDIERR_UNPREPARED && FRecorder != nullptr &&
+        header.lpData != nullptr) {
         FRecorder->RecordLong(std::span(header.lpData, header.dwBufferLength));
+        ++FRecordedCount;
     }
     return result;
 }

@@ -9,9 +9,15 @@
 #      real-time JACK server);
 #   2. SIGTERM while a note is held: the file is valid and the note ends in it;
 #   3. SIGKILL after a note ended: the file on disk holds the note;
-#   4. recording onto a full disk (an 8 KiB tmpfs): the program keeps playing, and leaves no
-#      temporary file and no file mido cannot read;
-#   5. fluidsynth's player renders take.mid at the pitch played (note 72, 523.25 Hz, ±3 %).
+#   4. recording onto a full disk (an 8 KiB tmpfs): the board plays on while a window says
+#      that the take cannot be written, and no temporary file and no file mido cannot read is
+#      left; onto a disk full from the start, that window comes up every time;
+#   5. fluidsynth's player renders take.mid at the pitch played (note 72, 523.25 Hz, ±3 %);
+#   6. Record off and on again in the Options menu: the same file goes on after the gap with
+#      the output's state, and holds nothing played while off;
+#   7. a --record file that cannot be written (a missing folder, a read-only take, a
+#      directory) ends the program before any window with status 2 and one line, the
+#      read-only take untouched.
 # Usage: record.sh PROGRAM
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -168,8 +174,29 @@ def pitch(path):
     print(f"{rate / (lag + shift):.2f}")
 
 
+def continued(take, gap):
+    """Two notes, the second after a gap of at least `gap` seconds that starts with the
+    state of the output: the voice and the bend range with its null."""
+    events = read_take(take)
+    ons = [i for i, (_, m) in enumerate(events) if m[0] & 0xF0 == 0x90 and m[2] > 0]
+    if len(ons) != 2:
+        sys.exit(f"{take}: {len(ons)} notes, not 2: {show(m for _, m in events)}")
+    state = [i for i, (_, m) in enumerate(events) if m == [0xC0, 0x4F] and i > ons[0]]
+    if not state:
+        sys.exit(f"{take}: no state after the first note: {show(m for _, m in events)}")
+    setup = [m for _, m in events[state[0]:state[0] + 6]]
+    want = [[0xC0, 0x4F], [0xB0, 101, 0], [0xB0, 100, 0], [0xB0, 6, 18], [0xB0, 101, 127],
+            [0xB0, 100, 127]]
+    if setup != want:
+        sys.exit(f"{take}: after the gap {show(setup)}, not {show(want)}")
+    waited = events[state[0]][0] - events[state[0] - 1][0]
+    if waited < float(gap):
+        sys.exit(f"{take}: a gap of {waited:.3f} s, not at least {gap} s")
+    print(f"{take}: the second note {waited:.2f} s after the first part, after the state")
+
+
 {"compare": compare, "ended": ended, "holds": holds, "read": read_take,
- "pitch": pitch}[sys.argv[1]](*sys.argv[2:])
+ "pitch": pitch, "continued": continued}[sys.argv[1]](*sys.argv[2:])
 '
 check() { /usr/bin/python3 -c "$checker" "$@"; }
 
@@ -233,6 +260,17 @@ release() {
     xdotool mouseup 1
     wait_for 10 note_off_arrived || fail "no note-off: $(messages_after "$start" | tr '\n' ',')"
 }
+# Picks the Options menu's entry $1 (7 is "Record").
+menu_entry() {
+    xdotool mousemove --window "$window" 957 18 click 1
+    sleep 0.5
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return
+}
+# The program's visible windows titled Aerolyre other than the main window: its boxes.
+boxes() { xdotool search --onlyvisible --name '^Aerolyre$' 2>/dev/null | grep -vx "$window"; }
+box_up() { [[ -n "$(boxes)" ]]; }
 
 echo "case 1: a note recorded, then SIGTERM"
 start_recording take
@@ -281,12 +319,13 @@ if mount -t tmpfs -o size=8k tmpfs full 2>mount.err; then
     release
     size="$(messages_after "$start" | awk '{ total += NF + 1 } END { print total }')"
     ((size > 8192)) || fail "only about $size bytes were played: the disk did not fill"
-    # Still playing after the failed write, once its message box is closed.
+    # Still playing after the failed write, while the window that says so is up.
     ! program_gone || fail "the program ended after the failed write: $(cat program.log)"
-    xdotool key Return
+    wait_for 10 box_up || fail "no window says that the take cannot be written"
     start="$(dump_lines)"
     press_and_move 150 200
     release
+    box_up || fail "the window that says the take cannot be written went away by itself"
     stop_program TERM
     leftover="$(find "$full" -mindepth 1 ! -name take.mid)"
     [[ -z $leftover ]] || fail "left on the full disk: $leftover"
@@ -294,6 +333,16 @@ if mount -t tmpfs -o size=8k tmpfs full 2>mount.err; then
         check read "$full/take.mid" >/dev/null || fail "a corrupt take.mid on the full disk"
     fi
     echo "about $size bytes played onto 8 KiB: no temporary file; left: $(find "$full" -mindepth 1)"
+
+    # Full before the take starts: the failure comes before the window, and is shown in it.
+    rm -f "$full/take.mid"
+    dd if=/dev/zero of="$full/filler" bs=1k count=64 2>/dev/null || true
+    start_recording "$full/take"
+    wait_for 10 box_up || fail "no window says that the take cannot be written: $(cat program.log)"
+    grep -q "^aerolyre: Cannot record into $full/take.mid: No space left on device\$" program.log ||
+        fail "stderr does not say why: $(cat program.log)"
+    stop_program TERM
+    echo "a disk full from the start: the window says so"
     umount "$full"
     full=""
 else
@@ -307,3 +356,34 @@ frequency="$(check pitch take.wav)" || fail "no pitch in take.wav"
 awk -v f="$frequency" 'BEGIN { exit !(f > 523.25 * 0.97 && f < 523.25 * 1.03) }' ||
     fail "take.mid sounds at $frequency Hz, not 523.25 Hz (note 72) within 3 %"
 echo "take.mid sounds at $frequency Hz"
+
+echo "case 6: Record off and on again continues the take"
+start_recording continued.mid
+press_and_move 150 200
+release
+menu_entry 7 # off
+start="$(dump_lines)"
+press_and_move 300
+release
+sleep 1
+menu_entry 7 # on
+start="$(dump_lines)"
+press_and_move 150
+release
+stop_program TERM
+check continued continued.mid 1 || fail "continued.mid does not go on after Record off and on"
+
+echo "case 7: --record files that cannot be written"
+echo keep >readonly.mid
+chmod 444 readonly.mid
+for value in missing/take readonly.mid "$work" "$work/"; do
+    status=0
+    env -u DISPLAY "${program_env[@]}" "$program" --record "$value" >bad.out 2>bad.err || status=$?
+    [[ $status -eq 2 && ! -s bad.out && $(wc -l <bad.err) -eq 1 ]] ||
+        fail "--record $value: status $status, stdout '$(cat bad.out)', stderr '$(cat bad.err)'"
+    grep -q '^aerolyre: --record takes a file that can be written; cannot write ' bad.err ||
+        fail "--record $value: $(cat bad.err)"
+done
+[[ $(cat readonly.mid) == keep ]] || fail "the read-only take was changed"
+[[ ! -e missing ]] || fail "a folder was made for --record missing/take"
+echo "each bad --record value: one line, status 2, before any window"

@@ -1,0 +1,15 @@
+// Whether a take can be written to a file, checked before anything is recorded, so that a
+// --record file that cannot be written is a bad command line on every run alike.
+#pragma once
+
+#include <string>
+
+namespace aerolyre {
+
+/// Empty when file (the name as the recorder writes it, its suffix added) can be written,
+/// else the system's reason: a missing or unwritable folder, a directory, a file that is not
+/// a regular file, or one that exists and is not writable. A file without any write
+/// permission bit counts as not writable also for root, so that such a take is never replaced.
+std::string UnwritableTakeReason(const std::string& file);
+
+} // namespace aerolyre
