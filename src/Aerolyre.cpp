@@ -66,12 +66,12 @@ int main(int argc, char* argv[]) {
         // The ports are listed while Qt starts; the built-in synth opens in the background
         // by itself.
         SystemMidiOutService::Options serviceOptions;
-        serviceOptions.listEarly = !command.listPorts && command.options.port.empty();
+        serviceOptions.listEarly = !command.options.listPorts && command.options.port.empty();
         serviceOptions.soundFont = command.options.soundFont;
         Program program(command.options, serviceOptions);
-        if (command.listPorts || !command.options.port.empty()) {
+        if (command.options.listPorts || !command.options.port.empty()) {
             const std::vector<std::string> devices = DeviceList(program.Service());
-            if (command.listPorts) {
+            if (command.options.listPorts) {
                 Print(stdout, devices, "");
                 return 0;
             }

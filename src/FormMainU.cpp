@@ -14,8 +14,11 @@
 #include "ui/LaneMarks.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
+#include "ui/SavedFileName.h"
+#include "ui/SoundNotice.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
+#include "ui/StatusLineText.h"
 #include "ui/WindowsFont.h"
 
 // uic names setupUi's parameter after the form, which shadows the global FormMain.
@@ -25,7 +28,6 @@
 #pragma GCC diagnostic pop
 
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -33,14 +35,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace aerolyre {
 
@@ -67,41 +66,6 @@ constexpr int LowestNoteAboveRange = 15;
 
 const QString JapaneseFont = QStringLiteral("ＭＳ Ｐゴシック");
 const QString UiFont = QStringLiteral("Meiryo UI");
-
-constexpr std::array<const char*, 12> NoteNames = {"C ", "C#", "D ", "D#", "E ", "F ",
-                                                   "F#", "G ", "G#", "A ", "A#", "B "};
-
-using StatusLineBuffer = std::array<char, 64>;
-
-/// "Note=%s(%d %0.2f)  Vol=%d" in the C locale's notation whatever the user's locale, written
-/// into buffer: it is formatted on every move while playing.
-QLatin1String FormatStatusLine(StatusLineBuffer& buffer, const char* name, int semitone,
-                               double deviation, int expression) {
-    char* out = buffer.data();
-    char* const end = buffer.data() + buffer.size();
-    const auto text = [&](std::string_view part) {
-        if (part.size() > static_cast<std::size_t>(end - out)) {
-            throw std::length_error("Status line too long");
-        }
-        out = std::copy(part.begin(), part.end(), out);
-    };
-    const auto number = [&](auto value, auto... format) {
-        const std::to_chars_result written = std::to_chars(out, end, value, format...);
-        if (written.ec != std::errc{}) {
-            throw std::length_error("Status line too long");
-        }
-        out = written.ptr;
-    };
-    text("Note=");
-    text(name);
-    text("(");
-    number(semitone);
-    text(" ");
-    number(deviation, std::chars_format::fixed, 2);
-    text(")  Vol=");
-    number(expression);
-    return QLatin1String(buffer.data(), out - buffer.data());
-}
 
 /// Edge k of n lanes across width pixels, in whole numbers so that the last edge is width.
 int LaneEdge(int k, int width, int n) {
@@ -137,13 +101,9 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
     BtnOptions->setGeometry(OptionsLeft, BtnBitmap->y(), OptionsWidth, BtnBitmap->height());
     BtnOptions->setFocusPolicy(Qt::NoFocus);
-    BtnOptions->SetLabels(FOptions.labels);
-    BtnOptions->SetScale(FOptions.scale);
-    BtnOptions->SetSnapPercent(FOptions.snapPercent);
-    BtnOptions->SetLoudness(FOptions.loudness);
-    BtnOptions->SetPenPressure(FOptions.penPressure);
-    BtnOptions->SetMpe(FOptions.mpe);
-    BtnOptions->SetRecording(!FOptions.record.empty());
+    // A take given a file records from the start.
+    FOptions.recording = FOptions.recording || !FOptions.record.empty();
+    BtnOptions->SetOptions(FOptions);
     FLaidOutSize = size();
 
     ApplyFonts();
@@ -203,12 +163,9 @@ void TFormMain::BindHandlers() {
             [this] { RunHandler([this] { BtnClearClick(BtnClear); }); });
     connect(BtnBitmap, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BtnBitmapClick(BtnBitmap); }); });
-    BtnOptions->OnChange = [this] { BtnOptionsChange(BtnOptions); };
-    BtnOptions->OnRecordChanged = [this](bool on) { BtnOptionsRecord(BtnOptions, on); };
-    BtnOptions->OnSaveMidiFile = [this] { BtnOptionsSaveMidiFile(BtnOptions); };
-    BtnOptions->OnSoundFontChosen = [this](const std::string& file) {
-        BtnOptionsSoundFont(BtnOptions, file);
-    };
+    BtnOptions->OnChange = [this](const OptionRow& row) { BtnOptionsChange(BtnOptions, row); };
+    // The one action of the menu follows Record.
+    BtnOptions->OnAction = [this](const OptionRow&) { BtnOptionsSaveMidiFile(BtnOptions); };
     ImgBoard->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                    int y) { ImgBoardMouseDown(ImgBoard, button, shift, x, y); };
     ImgBoard->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
@@ -231,9 +188,7 @@ void TFormMain::UnbindHandlers() {
         box->OnChange = nullptr;
     }
     BtnOptions->OnChange = nullptr;
-    BtnOptions->OnSoundFontChosen = nullptr;
-    BtnOptions->OnRecordChanged = nullptr;
-    BtnOptions->OnSaveMidiFile = nullptr;
+    BtnOptions->OnAction = nullptr;
     ImgBoard->OnMouseDown = nullptr;
     ImgBoard->OnMouseMove = nullptr;
     ImgBoard->OnMouseUp = nullptr;
@@ -482,31 +437,8 @@ void TFormMain::ShowSoundNotice() {
     }
     std::string reason;
     const MMRESULT state = Midi().OutputState(reason);
-    QString notice;
-    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && !reason.empty()) {
-        QString text = QString::fromStdString(reason);
-        if (text.endsWith(u'.')) {
-            text.chop(1);
-        }
-        if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) {
-            text[0] = text[0].toLower();
-        }
-        notice = QStringLiteral("No sound: ") + text;
-    }
-    // The terminal hears it once, for a player who started the program from one.
-    if (notice != FPrintedNotice) {
-        FPrintedNotice = notice;
-        if (!notice.isEmpty()) {
-            std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
-        }
-    }
-    // The take's failure went to the terminal when it happened.
-    if (TakeFailure) {
-        const QString failure = QString::fromStdString(TakeFailure().text);
-        if (!failure.isEmpty()) {
-            notice = notice.isEmpty() ? failure : failure + QStringLiteral("; ") + notice;
-        }
-    }
+    const QString notice =
+        FNotice.Update(state, reason, TakeFailure ? TakeFailure().text : std::string());
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
         STBar->SetSimpleText(notice);
@@ -542,11 +474,8 @@ void TFormMain::DrawTrailDot(int X, int Y, int H) {
 
 void TFormMain::WriteStatusLine(int bend, int expression) {
     // The note in effect: a value still being typed in the Note box plays nothing yet.
-    const double pitch = (bend / 8192.0) * range + note;
-    const int semitone = static_cast<int>(std::trunc(pitch + 0.5));
-    const char* name = NoteNames[static_cast<std::size_t>(((semitone % 12) + 12) % 12)];
     StatusLineBuffer buffer;
-    STBar->SetSimpleText(FormatStatusLine(buffer, name, semitone, pitch - semitone, expression));
+    STBar->SetSimpleText(StatusLineText(buffer, bend, range, note, expression));
 }
 
 // ---- The board canvas ----
@@ -641,24 +570,36 @@ void TFormMain::FormResize(QObject*) {
     }
 }
 
-void TFormMain::BtnOptionsChange(QObject*) {
-    FOptions.labels = BtnOptions->Labels();
-    FOptions.scale = BtnOptions->CurrentScale();
-    FOptions.snapPercent = BtnOptions->SnapPercent();
-    FOptions.loudness = BtnOptions->Loudness();
-    FOptions.penPressure = BtnOptions->PenPressure();
-    const bool mpeChanged = BtnOptions->Mpe() != FOptions.mpe;
-    FOptions.mpe = BtnOptions->Mpe();
+void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
+    const StartOptions chosen = BtnOptions->Options();
+    if ((row.effects & Synth) != 0) {
+        // The synth is told first: a SoundFont it refuses leaves the one in use.
+        try {
+            if (!OnSoundFontChosen) {
+                throw std::logic_error("No synth takes the SoundFont");
+            }
+            OnSoundFontChosen(chosen.soundFont);
+        } catch (...) {
+            // A take given a file records from the start.
+            FOptions.recording = FOptions.recording || !FOptions.record.empty();
+            BtnOptions->SetOptions(FOptions);
+            throw;
+        }
+    }
+    FOptions = chosen;
     Core().SetOptions(FOptions);
-    if (mpeChanged) {
+    if ((row.effects & Take) != 0 && OnRecordChanged) {
+        OnRecordChanged(FOptions.recording);
+    }
+    if ((row.effects & Resend) != 0) {
         ChangeOption();
     }
-    FormResize(FormMain);
-}
-
-void TFormMain::BtnOptionsRecord(QObject*, bool on) {
-    if (OnRecordChanged) {
-        OnRecordChanged(on);
+    // The built-in synth opens with the SoundFont when it is the port in use.
+    if ((row.effects & Synth) != 0 && CmbMidiDevice->currentIndex() == 0) {
+        PortSetup();
+    }
+    if ((row.effects & Repaint) != 0) {
+        FormResize(FormMain);
     }
 }
 
@@ -666,22 +607,9 @@ void TFormMain::BtnOptionsSaveMidiFile(QObject*) {
     if (!OnSaveTake) {
         return;
     }
-    const QString name = QStringLiteral("Aerolyre_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".mid");
+    const QString name = SavedFileName(QStringLiteral(".mid"));
     OnSaveTake(name.toStdString());
     MessageBox::Show(QStringLiteral("MIDI File:  ") + name + QStringLiteral("  was saved."));
-}
-
-void TFormMain::BtnOptionsSoundFont(QObject*, const std::string& file) {
-    if (!OnSoundFontChosen) {
-        return;
-    }
-    OnSoundFontChosen(file);
-    FOptions.soundFont = file;
-    if (CmbMidiDevice->currentIndex() == 0) {
-        PortSetup();
-    }
 }
 
 void TFormMain::BtnClearClick(QObject*) {
@@ -689,9 +617,7 @@ void TFormMain::BtnClearClick(QObject*) {
 }
 
 void TFormMain::BtnBitmapClick(QObject*) {
-    const QString name = QStringLiteral("Aerolyre_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".bmp");
+    const QString name = SavedFileName(QStringLiteral(".bmp"));
     SaveBitmapFile(ImgBoard->Bitmap(), name);
     MessageBox::Show(QStringLiteral("Bitmap File:  ") + name + QStringLiteral("  was saved."));
 }

@@ -2,9 +2,10 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
-#include "base/Options.h"
+#include "base/OptionTable.h"
 #include "midi/MidiOut.h"
 #include "play/Instrument.h"
+#include "ui/SoundNotice.h"
 
 #include <QWidget>
 
@@ -114,17 +115,14 @@ public:
     /// Save Image: the board as Aerolyre_yyyymmdd_hhmmss.bmp in the screen's device pixels
     /// (twice the board's width and height on a desktop scaled 2x), then a confirmation.
     void BtnBitmapClick(QObject* Sender);
-    /// Labels, scale or snap changed in the Options menu: the board is repainted with them.
-    void BtnOptionsChange(QObject* Sender);
+    /// An option changed in the Options menu: the instrument takes it, and the window does what
+    /// its row asks (the board repainted, the settings sent, the take or the synth told).
+    void BtnOptionsChange(QObject* Sender, const OptionRow& row);
     /// The user closes the window: with a menu take never saved, Save (as Save MIDI File
     /// does), Discard or Cancel, which keeps the window open (CanClose false).
     void FormCloseQuery(QObject* Sender, bool& CanClose);
-    /// Record turned on or off in the Options menu.
-    void BtnOptionsRecord(QObject* Sender, bool on);
     /// Save MIDI File: the take so far as Aerolyre_yyyymmdd_hhmmss.mid, then a confirmation.
     void BtnOptionsSaveMidiFile(QObject* Sender);
-    /// A SoundFont chosen in the Options menu: the built-in synth reopens with it.
-    void BtnOptionsSoundFont(QObject* Sender, const std::string& file);
     void ImgBoardMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                            int X, int Y);
     void ImgBoardMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -182,8 +180,8 @@ private:
     QTimer* FSoundCheck = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
-    /// The notice last printed on the terminal, empty once the output can sound.
-    QString FPrintedNotice;
+    /// The notice's text, and what the terminal has heard of it.
+    SoundNotice FNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
     /// The take's failures shown so far.

@@ -1,8 +1,7 @@
 #include "Program.h"
 
 #include "app/CommandLine.h"
-
-#include <QDateTime>
+#include "ui/SavedFileName.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -12,6 +11,7 @@ namespace aerolyre {
 
 Program::Program(StartOptions options, SystemMidiOutService::Options serviceOptions)
     : FOptions(std::move(options)), FService(std::move(serviceOptions)), FTake(FService) {
+    InstallValueChecks(); // the Options menu checks files as the command line does
     // The output's state as the window holds it; before the window exists there is none, and
     // the window's first settings follow into the take.
     FTake.SetSetupSource(
@@ -38,16 +38,8 @@ TFormMain& Program::OpenWindow() {
     FWindow->TakeFailure = [this] {
         return TFormMain::RecordingFailure{FTake.FailureCount(), FTake.Failure()};
     };
-    FWindow->OnSoundFontChosen = [this](const std::string& file) {
-        // The same reason as on the command line; the SoundFont in use stays.
-        if (std::string why = SoundFontProblem(file); !why.empty()) {
-            if (why[0] >= 'a' && why[0] <= 'z') {
-                why[0] = static_cast<char>(why[0] - 'a' + 'A');
-            }
-            throw std::runtime_error(why);
-        }
-        FService.SetSoundFont(file);
-    };
+    // The option table has checked the file already, as on the command line.
+    FWindow->OnSoundFontChosen = [this](const std::string& file) { FService.SetSoundFont(file); };
     return *FWindow;
 }
 
@@ -57,9 +49,7 @@ void Program::SilenceAndFinish() {
 }
 
 void Program::FinishTake() {
-    const QString name = QStringLiteral("Aerolyre_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".mid");
+    const QString name = SavedFileName(QStringLiteral(".mid"));
     if (const std::string said = FTake.FinishSavingUnsaved(name.toStdString()); !said.empty()) {
         std::fprintf(stderr, "aerolyre: %s\n", said.c_str());
     }

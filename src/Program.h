@@ -3,8 +3,8 @@
 #pragma once
 
 #include "FormMainU.h"
-#include "base/Options.h"
 #include "app/TakeRecorder.h"
+#include "base/Options.h"
 #include "devices/SystemMidiOutService.h"
 
 #include <memory>

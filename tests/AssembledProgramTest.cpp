@@ -3,6 +3,7 @@
 // between, and the status line says why the real devices cannot sound.
 #include "Program.h"
 #include "support/JackServer.h"
+#include "support/MenuAction.h"
 #include "support/ScopedEnv.h"
 
 #include "devices/synth/SoundFontLocator.h"
@@ -149,7 +150,9 @@ TEST_F(AssembledProgramTest, TheWindowSaysWhyTheBuiltInSynthCannotSound) {
 TEST_F(AssembledProgramTest, TheMenuRefusesAFileThatIsNoSoundFont) {
     const NoAudio noAudio;
     TFormMain& window = Start();
-    RunHandler([&window] { window.BtnOptions->OnSoundFontChosen("/etc/passwd"); });
+    QAction* soundFont = FindAction(window.BtnOptions->Menu(), QStringLiteral("SoundFont…"));
+    ASSERT_NE(soundFont, nullptr);
+    RunHandler([&window, soundFont] { window.BtnOptions->FileChosen(soundFont, "/etc/passwd"); });
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)");
     EXPECT_EQ(Run->Service().SoundFont(), "");

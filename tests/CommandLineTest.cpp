@@ -22,7 +22,7 @@ CommandLine Parse(QStringList arguments) {
 TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     const CommandLine line = Parse({});
     EXPECT_FALSE(line.exits);
-    EXPECT_FALSE(line.listPorts);
+    EXPECT_FALSE(line.options.listPorts);
     EXPECT_TRUE(line.options.port.empty());
     EXPECT_TRUE(line.options.soundFont.empty());
     EXPECT_FALSE(line.options.labels);
@@ -46,7 +46,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_TRUE(line.options.labels);
     EXPECT_EQ(line.options.scale.Name(), "Bb-blues");
     EXPECT_EQ(line.options.snapPercent, 75);
-    EXPECT_TRUE(line.listPorts);
+    EXPECT_TRUE(line.options.listPorts);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Pressure);
     EXPECT_TRUE(line.options.penPressure);
     EXPECT_TRUE(line.options.mpe);

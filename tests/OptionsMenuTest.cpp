@@ -3,6 +3,7 @@
 // the menu. Without options the window is as it always was (the other window tests).
 #include "support/FormFixture.h"
 
+#include "devices/synth/SoundFontLocator.h"
 #include "midi/SoundingNotes.h"
 #include "ui/LaneMarks.h"
 #include "ui/OptionsButton.h"
@@ -406,9 +407,14 @@ TEST_F(OptionsMenuTest, ASoundFontChosenReopensTheDefaultPort) {
     Start({});
     std::vector<std::string> chosen;
     Form->OnSoundFontChosen = [&chosen](const std::string& file) { chosen.push_back(file); };
+    QAction* soundFont = FindAction(Form->BtnOptions->Menu(), QStringLiteral("SoundFont…"));
+    ASSERT_NE(soundFont, nullptr);
+    // A SoundFont that is there, as the menu checks the file as the command line does.
+    const std::string other = SoundFontLocator::Find();
+    ASSERT_FALSE(other.empty()) << "no GM SoundFont installed";
     Forget();
-    Form->BtnOptions->OnSoundFontChosen("/sf/Other.sf2");
-    EXPECT_EQ(chosen, (std::vector<std::string>{"/sf/Other.sf2"}));
+    Form->BtnOptions->FileChosen(soundFont, other);
+    EXPECT_EQ(chosen, (std::vector<std::string>{other}));
     ASSERT_EQ(Service.Log.size(), 3u);
     EXPECT_EQ(Service.Log[2].rfind("open -1 ", 0), 0u) << Service.Log[2];
     EXPECT_EQ(Sent(), Settings(0, 0x4F, 18));
@@ -416,7 +422,7 @@ TEST_F(OptionsMenuTest, ASoundFontChosenReopensTheDefaultPort) {
     // On another device the port stays as it is.
     Form->CmbMidiDevice->setCurrentIndex(1);
     Forget();
-    Form->BtnOptions->OnSoundFontChosen("/sf/Third.sf2");
+    Form->BtnOptions->FileChosen(soundFont, other);
     EXPECT_EQ(chosen.size(), 2u);
     EXPECT_TRUE(Service.Log.empty());
 }

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/TakeFileCheck.h"
+#include "base/OptionTable.h"
 #include "devices/synth/BuiltinSynth.h"
-#include "midi/DeviceNames.h"
 #include "midi/MidiRecorder.h"
 
 #include <QCommandLineParser>
@@ -14,18 +14,6 @@
 #include <filesystem>
 
 namespace aerolyre {
-
-namespace {
-
-std::string Join(const std::vector<std::string>& items, const char* separator) {
-    std::string joined;
-    for (const std::string& item : items) {
-        joined += (joined.empty() ? "" : separator) + item;
-    }
-    return joined;
-}
-
-} // namespace
 
 std::string UnreadableFileReason(const std::string& path) {
     std::error_code error;
@@ -102,17 +90,14 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
     return ours;
 }
 
-// Empty when a take can be recorded into name, else the error line's text.
+// Empty when a take can be recorded into name, else why not, after "--record".
 std::string RecordFileProblem(const std::string& name) {
-    if (name.empty()) {
-        return "--record takes the name of the file to record into, not \"\"";
-    }
     // A folder's name is refused as it is given, before a suffix could make a file of it.
     std::error_code error;
     const std::string file =
         std::filesystem::is_directory(name, error) ? name : WithMidSuffix(name);
     if (const std::string why = UnwritableTakeReason(file); !why.empty()) {
-        return "--record takes a file that can be written; cannot write \"" + file + "\": " + why;
+        return " takes a file that can be written; cannot write \"" + file + "\": " + why;
     }
     return {};
 }
@@ -127,9 +112,16 @@ CommandLine Failed(const std::string& line) {
 
 } // namespace
 
+void InstallValueChecks() {
+    ValueChecks().soundFont = [](const std::string& file) -> std::string {
+        const std::string why = SoundFontProblem(file);
+        return why.empty() ? why : ": " + why;
+    };
+    ValueChecks().record = &RecordFileProblem;
+}
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
-    const QString roots = QString::fromStdString(Join(Scale::RootSpellings(), " "));
-    const QString modes = QString::fromStdString(Join(Scale::ModeNames(), ", "));
+    InstallValueChecks();
     QCommandLineParser parser;
     // "-platformx" is one unknown option, as Qt's own options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -139,58 +131,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        QStringLiteral("Start on the first MIDI output whose name contains TEXT, ignoring case "
-                       "(see --list-ports). Default: the built-in synth, \"%1\".")
-            .arg(QString::fromUtf8(DefaultPortName)),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption listPorts(
-        QStringLiteral("list-ports"),
-        QStringLiteral("Print the MIDI outputs, one per line, and exit."));
-    const QCommandLineOption soundFont(
-        QStringLiteral("soundfont"),
-        QStringLiteral("Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of "
-                       "the one it finds."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption labels(
-        QStringLiteral("labels"),
-        QStringLiteral("Name the semitone lines at the top of the board (C4 = MIDI note 60)."));
-    const QCommandLineOption scale(
-        QStringLiteral("scale"),
-        QStringLiteral("Show the notes of a scale; the others' lines are drawn faint. ROOT is "
-                       "one of %1; MODE one of %2. Default: C-chromatic.")
-            .arg(roots, modes),
-        QStringLiteral("ROOT-MODE"));
-    const QCommandLineOption snap(
-        QStringLiteral("snap"),
-        QStringLiteral("Pull each pitch towards the nearest note of the scale: 0 (off, the "
-                       "default) to 100 (from note to note)."),
-        QStringLiteral("PERCENT"));
-    const QCommandLineOption loudness(
-        QStringLiteral("loudness"),
-        QStringLiteral("Where the vertical position's loudness goes: cc11 (expression, the "
-                       "default), cc7 (volume), cc74 (brightness), pressure (channel "
-                       "pressure), velocity (the note-on's, at the press only) or none."),
-        QStringLiteral("TARGET"));
-    const QCommandLineOption penPressure(
-        QStringLiteral("pen-pressure"),
-        QStringLiteral("With a tablet's pen, its pressure sets the loudness in the place of the "
-                       "vertical position; the position still sets the pitch."));
-    const QCommandLineOption mpe(
-        QStringLiteral("mpe"),
-        QStringLiteral("Play an MPE lower zone: manager channel 1, each note on a member channel "
-                       "2-16 of its own with its own bend, and on a touch screen one note per "
-                       "finger."));
-    const QCommandLineOption record(
-        QStringLiteral("record"),
-        QStringLiteral("Record everything sent to the output, from start to exit, into FILE as "
-                       "a Standard MIDI File (\".mid\" is added to a name without a suffix)."),
-        QStringLiteral("FILE"));
-    for (const QCommandLineOption* option :
-         {&help, &version, &port, &listPorts, &soundFont, &labels, &scale, &snap, &loudness,
-          &penPressure, &mpe, &record}) {
-        parser.addOption(*option);
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const OptionRow& row : OptionTable()) {
+        parser.addOption(QCommandLineOption(QString::fromStdString(row.name),
+                                            QString::fromStdString(row.help),
+                                            QString::fromStdString(row.valueName)));
     }
 
     if (!parser.parse(WithoutQtOptions(arguments))) {
@@ -217,57 +163,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.output = std::string("aerolyre ") + AEROLYRE_VERSION + "\n";
         return result;
     }
-    result.listPorts = parser.isSet(listPorts);
-    if (parser.isSet(port)) {
-        result.options.port = parser.value(port).toStdString();
-        if (result.options.port.empty()) {
-            return Failed("--port takes a part of a device's name (see --list-ports), not \"\"");
+    for (const OptionRow& row : OptionTable()) {
+        const QString name = QString::fromStdString(row.name);
+        if (!parser.isSet(name)) {
+            continue;
         }
-    }
-    if (parser.isSet(soundFont)) {
-        const std::string file = parser.value(soundFont).toStdString();
-        if (const std::string why = SoundFontProblem(file); !why.empty()) {
-            return Failed("--soundfont: " + why);
+        if (row.valueName.empty()) {
+            row.turn(result.options, true);
+        } else if (const std::string why =
+                       row.read(result.options, parser.value(name).toStdString());
+                   !why.empty()) {
+            return Failed("--" + row.name + why);
         }
-        result.options.soundFont = file;
-    }
-    result.options.labels = parser.isSet(labels);
-    result.options.penPressure = parser.isSet(penPressure);
-    result.options.mpe = parser.isSet(mpe);
-    if (parser.isSet(record)) {
-        result.options.record = parser.value(record).toStdString();
-        if (const std::string why = RecordFileProblem(result.options.record); !why.empty()) {
-            return Failed(why);
-        }
-    }
-    if (parser.isSet(scale)) {
-        const std::string text = parser.value(scale).toStdString();
-        const std::optional<Scale> parsed = Scale::Parse(text);
-        if (!parsed) {
-            return Failed("--scale takes ROOT-MODE, such as C-major or F#-dorian (see --help), "
-                          "not \"" +
-                          text + "\"");
-        }
-        result.options.scale = *parsed;
-    }
-    if (parser.isSet(snap)) {
-        bool ok = false;
-        const QString text = parser.value(snap);
-        const int percent = text.toInt(&ok, 10);
-        if (!ok || percent < 0 || percent > 100 || text.trimmed() != text) {
-            return Failed("--snap takes a whole number from 0 to 100, not \"" + text.toStdString() +
-                          "\"");
-        }
-        result.options.snapPercent = percent;
-    }
-    if (parser.isSet(loudness)) {
-        const std::string text = parser.value(loudness).toStdString();
-        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
-        if (!target) {
-            return Failed("--loudness takes one of " + Join(LoudnessTargetNames(), ", ") +
-                          ", not \"" + text + "\"");
-        }
-        result.options.loudness = *target;
     }
     return result;
 }

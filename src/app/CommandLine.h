@@ -20,8 +20,6 @@ struct CommandLine {
     std::string error;
 
     StartOptions options;
-    /// --list-ports: print the devices and end with status 0.
-    bool listPorts = false;
 };
 
 /// Reads arguments (the program's name first). Files named are checked here: a SoundFont
@@ -34,6 +32,10 @@ std::string UnreadableFileReason(const std::string& path);
 /// Empty when the built-in synth can take file as its SoundFont, else why not, as a sentence
 /// without its final stop that names the file: for the command line and the Options menu.
 std::string SoundFontProblem(const std::string& file);
+
+/// Sets the checks of the option table that need FluidSynth and the recorder: a SoundFont
+/// file, a take's file. Safe to call more than once.
+void InstallValueChecks();
 
 /// Exit status of a bad command line, and of a --port that matches no device.
 inline constexpr int BadCommandLineStatus = 2;

@@ -10,10 +10,15 @@
 
 namespace aerolyre {
 
+/// The name under which the default device (the built-in synth) is offered.
+inline constexpr const char* DefaultPortName = "Default Midi Port";
+
 struct StartOptions {
     /// Text that the chosen output device's name contains (ignoring case); empty: the
     /// default port, as the layout has it.
     std::string port;
+    /// Print the MIDI outputs and end.
+    bool listPorts = false;
     /// The built-in synth's SoundFont file; empty: the best one at the standard places.
     std::string soundFont;
     /// Note names on the semitone lines at the top of the board.
@@ -28,8 +33,10 @@ struct StartOptions {
     bool penPressure = false;
     /// MPE: an MPE lower zone, each note on a member channel of its own, touch polyphonic.
     bool mpe = false;
-    /// The file that records everything sent, from start to exit; empty: no recording.
+    /// The file that records everything played, from start to exit; empty: no such file.
     std::string record;
+    /// The take records: from the start with a record file, and as the menu's Record says.
+    bool recording = false;
 };
 
 } // namespace aerolyre

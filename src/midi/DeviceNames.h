@@ -2,6 +2,7 @@
 // devices by their names.
 #pragma once
 
+#include "base/Options.h"
 #include "midi/MidiOutService.h"
 
 #include <string>
@@ -10,8 +11,6 @@
 
 namespace aerolyre {
 
-/// The name under which the default device (MIDI_MAPPER) is offered.
-inline constexpr const char* DefaultPortName = "Default Midi Port";
 
 /// The names of devices 0 .. GetNumDevs()-1, each cut at its first NUL; a device that gives
 /// no name is called "MIDI Out N". Lists the devices afresh.

@@ -6,177 +6,177 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include <map>
+#include <stdexcept>
+
 namespace aerolyre {
 
 namespace {
 
-constexpr int OfferedSnaps[] = {0, 25, 50, 75, 100};
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-QString SnapText(int percent) {
-    return percent == 0 ? QStringLiteral("Off") : QStringLiteral("%1 %").arg(percent);
+// A reason that follows an option's name on the command line (": cannot read ...", " takes
+// ..."), as a sentence of its own for a message box.
+std::string Sentence(std::string reason) {
+    reason.erase(0, reason.find_first_not_of(": "));
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') {
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    }
+    return reason;
 }
 
 } // namespace
 
-OptionsButton::OptionsButton(QWidget* parent)
-    : QToolButton(parent), FMenu(new QMenu(this)),
-      FLabels(FMenu->addAction(QStringLiteral("Note labels"))), FRoots(new QActionGroup(this)),
-      FModes(new QActionGroup(this)), FSnaps(new QActionGroup(this)),
-      FLoudnesses(new QActionGroup(this)), FSnapMenu(nullptr) {
+OptionsButton::OptionsButton(QWidget* parent) : QToolButton(parent), FMenu(new QMenu(this)) {
     setText(QStringLiteral("Options"));
     // A popup, not a nested event loop (QMenu::exec, which a button's own menu uses): events
     // go on being handled while the menu is open, as with the device list.
     connect(this, &QToolButton::pressed, this,
             [this] { FMenu->popup(mapToGlobal(rect().bottomLeft())); });
-    FLabels->setCheckable(true);
-    connect(FLabels, &QAction::triggered, this, [this] { Changed(); });
-
-    QMenu* scale = FMenu->addMenu(QStringLiteral("Scale"));
-    QMenu* roots = scale->addMenu(QStringLiteral("Root"));
-    for (std::size_t i = 0; i < Scale::RootNames().size(); ++i) {
-        QAction* root = roots->addAction(QString::fromStdString(Scale::RootNames()[i]));
-        root->setCheckable(true);
-        root->setData(static_cast<int>(i));
-        FRoots->addAction(root);
-    }
-    scale->addSeparator();
-    for (std::size_t i = 0; i < Scale::ModeNames().size(); ++i) {
-        QAction* mode = scale->addAction(QString::fromStdString(Scale::ModeNames()[i]));
-        mode->setCheckable(true);
-        mode->setData(static_cast<int>(i));
-        FModes->addAction(mode);
-    }
-    connect(FRoots, &QActionGroup::triggered, this, [this](QAction* root) {
-        FScale = Scale(root->data().toInt(), FScale.Mode());
-        Changed();
-    });
-    connect(FModes, &QActionGroup::triggered, this, [this](QAction* mode) {
-        FScale = Scale(FScale.Root(), mode->data().toInt());
-        Changed();
-    });
-
-    FSnapMenu = FMenu->addMenu(QStringLiteral("Snap"));
-    for (const int percent : OfferedSnaps) {
-        (void)SnapAction(percent);
-    }
-    connect(FSnaps, &QActionGroup::triggered, this, [this](QAction* snap) {
-        FSnapPercent = snap->data().toInt();
-        Changed();
-    });
-
-    QMenu* loudness = FMenu->addMenu(QStringLiteral("Loudness"));
-    for (std::size_t i = 0; i < LoudnessTargetNames().size(); ++i) {
-        QAction* target = loudness->addAction(QString::fromStdString(LoudnessTargetNames()[i]));
-        target->setCheckable(true);
-        target->setData(static_cast<int>(i));
-        FLoudnesses->addAction(target);
-    }
-    connect(FLoudnesses, &QActionGroup::triggered, this, [this](QAction* target) {
-        FLoudness = static_cast<LoudnessTarget>(target->data().toInt());
-        Changed();
-    });
-
-    FPenPressure = FMenu->addAction(QStringLiteral("Pen pressure"));
-    FPenPressure->setCheckable(true);
-    connect(FPenPressure, &QAction::triggered, this, [this] { Changed(); });
-
-    FMpe = FMenu->addAction(QStringLiteral("MPE"));
-    FMpe->setCheckable(true);
-    connect(FMpe, &QAction::triggered, this, [this] { Changed(); });
-
-    FMenu->addSeparator();
-    FRecord = FMenu->addAction(QStringLiteral("Record"));
-    FRecord->setCheckable(true);
-    connect(FRecord, &QAction::triggered, this, [this](bool on) {
-        if (OnRecordChanged) {
-            RunHandler([this, on] { OnRecordChanged(on); });
-        }
-    });
-    QAction* saveMidiFile = FMenu->addAction(QStringLiteral("Save MIDI File"));
-    connect(saveMidiFile, &QAction::triggered, this, [this] {
-        if (OnSaveMidiFile) {
-            RunHandler(OnSaveMidiFile);
-        }
-    });
-
-    FMenu->addSeparator();
-    QAction* soundFont = FMenu->addAction(QStringLiteral("SoundFont…"));
-    connect(soundFont, &QAction::triggered, this, [this] { ChooseSoundFont(); });
-
-    SetScale(FScale);
-    SetSnapPercent(0);
-    SetLoudness(FLoudness);
+    Build();
 }
 
-QAction* OptionsButton::SnapAction(int percent) {
-    for (QAction* action : FSnaps->actions()) {
-        if (action->data().toInt() == percent) {
-            return action;
+void OptionsButton::SetOptions(const StartOptions& options) {
+    FOptions = options;
+    // A value given on the command line that the menu does not offer gets an entry.
+    Build();
+}
+
+void OptionsButton::Build() {
+    FMenu->clear();
+    FEntries.clear();
+    for (const OptionRow& row : OptionTable()) {
+        if (row.menu == MenuEntry::None) {
+            continue;
+        }
+        if (row.menuGroup) {
+            FMenu->addSeparator();
+        }
+        AddEntry(row);
+        if (!row.menuAction.empty()) {
+            connect(FMenu->addAction(Text(row.menuAction)), &QAction::triggered, this,
+                    [this, &row] {
+                        if (OnAction) {
+                            RunHandler([this, &row] { OnAction(row); });
+                        }
+                    });
         }
     }
-    QAction* action = FSnapMenu->addAction(SnapText(percent));
-    action->setCheckable(true);
-    action->setData(percent);
-    FSnaps->addAction(action);
-    return action;
+    ShowChecks();
 }
 
-void OptionsButton::SetLabels(bool labels) {
-    FLabels->setChecked(labels);
+void OptionsButton::AddEntry(const OptionRow& row) {
+    switch (row.menu) {
+    case MenuEntry::None:
+        break;
+    case MenuEntry::Toggle: {
+        QAction* toggle = FMenu->addAction(Text(row.menuText));
+        toggle->setCheckable(true);
+        FEntries.push_back({toggle, &row, {}, {}, {}});
+        connect(toggle, &QAction::triggered, this, [this, &row](bool on) {
+            row.turn(FOptions, on);
+            Change(row);
+        });
+        break;
+    }
+    case MenuEntry::Choice: {
+        QMenu* choices = FMenu->addMenu(Text(row.menuText));
+        // One exclusive group for the choice's own entries and one for each submenu's.
+        std::map<std::string, std::pair<QMenu*, QActionGroup*>> groups;
+        groups[{}] = {choices, new QActionGroup(choices)};
+        bool afterSubmenu = false;
+        for (const OptionChoice& choice : row.choices(FOptions)) {
+            auto& [menu, group] = groups[choice.submenu];
+            if (menu == nullptr) {
+                menu = choices->addMenu(Text(choice.submenu));
+                group = new QActionGroup(menu);
+            }
+            if (choice.submenu.empty() && afterSubmenu) {
+                choices->addSeparator();
+            }
+            afterSubmenu = !choice.submenu.empty();
+            QAction* action = menu->addAction(Text(choice.text));
+            action->setCheckable(true);
+            group->addAction(action);
+            FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
+            connect(action, &QAction::triggered, this,
+                    [this, index = FEntries.size() - 1] { Choose(FEntries[index]); });
+        }
+        break;
+    }
+    case MenuEntry::File: {
+        QAction* file = FMenu->addAction(Text(row.menuText));
+        file->setData(QVariant::fromValue(static_cast<const void*>(&row)));
+        connect(file, &QAction::triggered, this, [this, file] { AskForFile(file); });
+        break;
+    }
+    }
 }
 
-void OptionsButton::SetLoudness(LoudnessTarget target) {
-    FLoudness = target;
-    FLoudnesses->actions().at(static_cast<int>(target))->setChecked(true);
+std::optional<OptionChoice> OptionsButton::ChoiceNow(const OptionRow& row, const std::string& text,
+                                                     const std::string& submenu) const {
+    for (OptionChoice& choice : row.choices(FOptions)) {
+        if (choice.text == text && choice.submenu == submenu) {
+            return choice;
+        }
+    }
+    return std::nullopt;
 }
 
-void OptionsButton::SetPenPressure(bool penPressure) {
-    FPenPressure->setChecked(penPressure);
+void OptionsButton::Choose(const Entry& entry) {
+    RunHandler([this, &entry] {
+        // The value is taken now: a root keeps the mode in use. A value only offered because
+        // the command line gave it is taken as it was.
+        const std::optional<OptionChoice> now = ChoiceNow(*entry.row, entry.text, entry.submenu);
+        StartOptions changed = FOptions;
+        if (const std::string why = entry.row->read(changed, now ? now->value : entry.value);
+            !why.empty()) {
+            throw std::runtime_error(Sentence(why));
+        }
+        FOptions = changed;
+        Change(*entry.row);
+    });
 }
 
-void OptionsButton::SetMpe(bool mpe) {
-    FMpe->setChecked(mpe);
+void OptionsButton::ShowChecks() {
+    for (const Entry& entry : FEntries) {
+        if (entry.row->menu == MenuEntry::Toggle) {
+            entry.action->setChecked(entry.row->isOn(FOptions));
+        } else {
+            const auto choice = ChoiceNow(*entry.row, entry.text, entry.submenu);
+            entry.action->setChecked(choice && choice->checked);
+        }
+    }
 }
 
-void OptionsButton::SetRecording(bool recording) {
-    FRecord->setChecked(recording);
+void OptionsButton::AskForFile(QAction* action) {
+    const auto* row = static_cast<const OptionRow*>(action->data().value<const void*>());
+    const QString file =
+        QFileDialog::getOpenFileName(this, action->text(), QString(), Text(row->fileFilter));
+    if (!file.isEmpty()) {
+        RunHandler([this, action, &file] { FileChosen(action, file.toStdString()); });
+    }
 }
 
-bool OptionsButton::PenPressure() const {
-    return FPenPressure->isChecked();
+void OptionsButton::FileChosen(QAction* action, const std::string& file) {
+    const auto* row = static_cast<const OptionRow*>(action->data().value<const void*>());
+    if (row == nullptr || row->menu != MenuEntry::File) {
+        throw std::logic_error("Not a file entry of the Options menu");
+    }
+    StartOptions changed = FOptions;
+    if (const std::string why = row->read(changed, file); !why.empty()) {
+        throw std::runtime_error(Sentence(why));
+    }
+    FOptions = changed;
+    Change(*row);
 }
 
-bool OptionsButton::Mpe() const {
-    return FMpe->isChecked();
-}
-
-bool OptionsButton::Labels() const {
-    return FLabels->isChecked();
-}
-
-void OptionsButton::SetScale(const Scale& scale) {
-    FScale = scale;
-    FRoots->actions().at(scale.Root())->setChecked(true);
-    FModes->actions().at(scale.Mode())->setChecked(true);
-}
-
-void OptionsButton::SetSnapPercent(int percent) {
-    FSnapPercent = percent;
-    SnapAction(percent)->setChecked(true);
-}
-
-void OptionsButton::Changed() {
+void OptionsButton::Change(const OptionRow& row) {
+    ShowChecks();
     if (OnChange) {
-        RunHandler(OnChange);
-    }
-}
-
-void OptionsButton::ChooseSoundFont() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("SoundFont for the built-in synth"), QString(),
-        QStringLiteral("SoundFonts (*.sf2 *.sf3);;All files (*)"));
-    if (!file.isEmpty() && OnSoundFontChosen) {
-        RunHandler([this, &file] { OnSoundFontChosen(file.toStdString()); });
+        RunHandler([this, &row] { OnChange(row); });
     }
 }
 

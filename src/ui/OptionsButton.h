@@ -1,18 +1,19 @@
-// The Options button at the right end of the settings row and its menu: note labels, the
-// scale (root and mode), the pitch snap's strength and the built-in synth's SoundFont. The
-// same choices as the command line; the button only holds them and says when one changes.
+// The Options button at the right end of the settings row and its menu, made from the option
+// table: a check mark for each toggle, a submenu of values for each choice, an entry that asks
+// for a file for each file, in the table's order. The button only holds the options and says
+// which one the user changed.
 #pragma once
 
-#include "base/Loudness.h"
-#include "base/Scale.h"
+#include "base/OptionTable.h"
 
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 
 namespace aerolyre {
@@ -22,55 +23,48 @@ class OptionsButton : public QToolButton {
 public:
     explicit OptionsButton(QWidget* parent = nullptr);
 
-    /// Shows these choices in the menu; no handler runs.
-    void SetLabels(bool labels);
-    void SetScale(const Scale& scale);
-    /// 0-100; a value that the menu does not offer gets an entry of its own.
-    void SetSnapPercent(int percent);
-    void SetLoudness(LoudnessTarget target);
-    void SetPenPressure(bool penPressure);
-    void SetMpe(bool mpe);
-    void SetRecording(bool recording);
+    /// Shows options in the menu; no handler runs.
+    void SetOptions(const StartOptions& options);
+    const StartOptions& Options() const { return FOptions; }
 
-    bool Labels() const;
-    const Scale& CurrentScale() const { return FScale; }
-    int SnapPercent() const { return FSnapPercent; }
-    LoudnessTarget Loudness() const { return FLoudness; }
-    bool PenPressure() const;
-    bool Mpe() const;
+    /// Runs after the user changed the option of row in the menu; Options() holds the new
+    /// value.
+    std::function<void(const OptionRow& row)> OnChange;
+    /// Runs when the user chooses a row's following action ("Save MIDI File").
+    std::function<void(const OptionRow& row)> OnAction;
 
-    /// Runs after the user changes labels, scale, snap, loudness, pen pressure or MPE in the
-    /// menu.
-    std::function<void()> OnChange;
-    /// Runs when the user turns Record on or off.
-    std::function<void(bool on)> OnRecordChanged;
-    /// Runs when the user asks for "Save MIDI File".
-    std::function<void()> OnSaveMidiFile;
-    /// Runs with the file the user chose under "SoundFont…".
-    std::function<void(const std::string& file)> OnSoundFontChosen;
+    /// The file the user chose for the file entry action (as the file dialog answers):
+    /// read into the options, then OnChange. A file the option does not take leaves the
+    /// options as they were and throws std::runtime_error with the reason.
+    void FileChosen(QAction* action, const std::string& file);
 
-    /// The menu's entries, for finding them by text: "Note labels", "Scale", "Root", "Snap",
-    /// "Loudness", "Pen pressure", "MPE", "Record", "Save MIDI File", "SoundFont…".
+    /// The menu, for finding its entries by their text.
     QMenu* Menu() const { return FMenu; }
 
 private:
-    void ChooseSoundFont();
-    void Changed();
-    QAction* SnapAction(int percent);
+    /// One checkable entry: a toggle, or one of a choice's values.
+    struct Entry {
+        QAction* action;
+        const OptionRow* row;
+        std::string text;    ///< a choice's text
+        std::string submenu; ///< a choice's submenu
+        std::string value;   ///< a choice's value when the menu was made
+    };
+
+    void Build();
+    void AddEntry(const OptionRow& row);
+    /// The choice of row that the menu shows as text in submenu, for the options as they are.
+    std::optional<OptionChoice> ChoiceNow(const OptionRow& row, const std::string& text,
+                                          const std::string& submenu) const;
+    void Choose(const Entry& entry);
+    /// The check marks as the options are.
+    void ShowChecks();
+    void Change(const OptionRow& row);
+    void AskForFile(QAction* action);
 
     QMenu* FMenu;
-    QAction* FLabels;
-    QAction* FPenPressure = nullptr;
-    QAction* FMpe = nullptr;
-    QAction* FRecord = nullptr;
-    QActionGroup* FRoots;
-    QActionGroup* FModes;
-    QActionGroup* FSnaps;
-    QActionGroup* FLoudnesses;
-    QMenu* FSnapMenu;
-    Scale FScale;
-    int FSnapPercent = 0;
-    LoudnessTarget FLoudness = LoudnessTarget::Cc11;
+    StartOptions FOptions;
+    std::vector<Entry> FEntries;
 };
 
 } // namespace aerolyre

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FormMainU.h"
+#include "support/MenuAction.h"
 #include "support/RecordingMidiOutService.h"
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
@@ -26,21 +27,6 @@
 #include <vector>
 
 namespace aerolyre {
-
-/// The menu's action with the text, searched through its submenus; nullptr when none.
-inline QAction* FindAction(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-        if (action->menu() != nullptr) {
-            if (QAction* found = FindAction(action->menu(), text)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
 
 class FormFixture : public ::testing::Test {
 protected:

@@ -1,0 +1,263 @@
+#include "base/OptionTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace aerolyre {
+
+namespace {
+
+std::string Join(const std::vector<std::string>& items, const char* separator) {
+    std::string joined;
+    for (const std::string& item : items) {
+        joined += (joined.empty() ? "" : separator) + item;
+    }
+    return joined;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// A whole number written plainly: digits with an optional sign, nothing around them.
+std::optional<int> WholeNumber(const std::string& text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (first == last || error != std::errc{} || end != last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The offered values of a number, and the one in use when it is not among them.
+std::vector<OptionChoice> NumberChoices(std::vector<int> offered, int current,
+                                        std::string (*text)(int)) {
+    if (std::find(offered.begin(), offered.end(), current) == offered.end()) {
+        offered.push_back(current);
+    }
+    std::vector<OptionChoice> choices;
+    for (const int value : offered) {
+        choices.push_back({text(value), std::to_string(value), {}, value == current});
+    }
+    return choices;
+}
+
+std::vector<OptionRow> MakeTable() {
+    std::vector<OptionRow> rows;
+
+    OptionRow port;
+    port.name = "port";
+    port.valueName = "TEXT";
+    port.help = std::string("Start on the first MIDI output whose name contains TEXT, ignoring "
+                            "case (see --list-ports). Default: the built-in synth, \"") +
+                DefaultPortName + "\".";
+    port.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes a part of a device's name (see --list-ports), not \"\"";
+        }
+        o.port = text;
+        return {};
+    };
+    port.write = [](const StartOptions& o) { return o.port; };
+    rows.push_back(port);
+
+    OptionRow listPorts;
+    listPorts.name = "list-ports";
+    listPorts.help = "Print the MIDI outputs, one per line, and exit.";
+    listPorts.isOn = [](const StartOptions& o) { return o.listPorts; };
+    listPorts.turn = [](StartOptions& o, bool on) { o.listPorts = on; };
+    rows.push_back(listPorts);
+
+    OptionRow labels;
+    labels.name = "labels";
+    labels.help = "Name the semitone lines at the top of the board (C4 = MIDI note 60).";
+    labels.menu = MenuEntry::Toggle;
+    labels.menuText = "Note labels";
+    labels.effects = Repaint;
+    labels.isOn = [](const StartOptions& o) { return o.labels; };
+    labels.turn = [](StartOptions& o, bool on) { o.labels = on; };
+    rows.push_back(labels);
+
+    OptionRow scale;
+    scale.name = "scale";
+    scale.valueName = "ROOT-MODE";
+    scale.help = "Show the notes of a scale; the others' lines are drawn faint. ROOT is one of " +
+                 Join(Scale::RootSpellings(), " ") + "; MODE one of " +
+                 Join(Scale::ModeNames(), ", ") + ". Default: C-chromatic.";
+    scale.menu = MenuEntry::Choice;
+    scale.menuText = "Scale";
+    scale.effects = Repaint;
+    scale.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<Scale> parsed = Scale::Parse(text);
+        if (!parsed) {
+            return " takes ROOT-MODE, such as C-major or F#-dorian (see --help), not " +
+                   Quoted(text);
+        }
+        o.scale = *parsed;
+        return {};
+    };
+    scale.write = [](const StartOptions& o) { return o.scale.Name(); };
+    scale.choices = [](const StartOptions& o) {
+        // The roots in a submenu of their own, each with the mode in use; then the modes.
+        std::vector<OptionChoice> choices;
+        const std::vector<std::string>& roots = Scale::RootNames();
+        const std::vector<std::string>& modes = Scale::ModeNames();
+        const std::string mode = modes[static_cast<std::size_t>(o.scale.Mode())];
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            choices.push_back(
+                {roots[i], roots[i] + "-" + mode, "Root", static_cast<int>(i) == o.scale.Root()});
+        }
+        const std::string root = roots[static_cast<std::size_t>(o.scale.Root())];
+        for (std::size_t i = 0; i < modes.size(); ++i) {
+            choices.push_back(
+                {modes[i], root + "-" + modes[i], {}, static_cast<int>(i) == o.scale.Mode()});
+        }
+        return choices;
+    };
+    rows.push_back(scale);
+
+    OptionRow snap;
+    snap.name = "snap";
+    snap.valueName = "PERCENT";
+    snap.help = "Pull each pitch towards the nearest note of the scale: 0 (off, the default) to "
+                "100 (from note to note).";
+    snap.menu = MenuEntry::Choice;
+    snap.menuText = "Snap";
+    snap.effects = Repaint;
+    snap.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<int> percent = WholeNumber(text);
+        if (!percent || *percent < 0 || *percent > 100) {
+            return " takes a whole number from 0 to 100, not " + Quoted(text);
+        }
+        o.snapPercent = *percent;
+        return {};
+    };
+    snap.write = [](const StartOptions& o) { return std::to_string(o.snapPercent); };
+    snap.choices = [](const StartOptions& o) {
+        return NumberChoices({0, 25, 50, 75, 100}, o.snapPercent, [](int percent) {
+            return percent == 0 ? std::string("Off") : std::to_string(percent) + " %";
+        });
+    };
+    rows.push_back(snap);
+
+    OptionRow loudness;
+    loudness.name = "loudness";
+    loudness.valueName = "TARGET";
+    loudness.help = "Where the vertical position's loudness goes: cc11 (expression, the "
+                    "default), cc7 (volume), cc74 (brightness), pressure (channel pressure), "
+                    "velocity (the note-on's, at the press only) or none.";
+    loudness.menu = MenuEntry::Choice;
+    loudness.menuText = "Loudness";
+    loudness.effects = Repaint;
+    loudness.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
+        if (!target) {
+            return " takes one of " + Join(LoudnessTargetNames(), ", ") + ", not " + Quoted(text);
+        }
+        o.loudness = *target;
+        return {};
+    };
+    loudness.write = [](const StartOptions& o) { return LoudnessTargetName(o.loudness); };
+    loudness.choices = [](const StartOptions& o) {
+        std::vector<OptionChoice> choices;
+        for (const std::string& name : LoudnessTargetNames()) {
+            choices.push_back({name, name, {}, name == LoudnessTargetName(o.loudness)});
+        }
+        return choices;
+    };
+    rows.push_back(loudness);
+
+    OptionRow penPressure;
+    penPressure.name = "pen-pressure";
+    penPressure.help = "With a tablet's pen, its pressure sets the loudness in the place of the "
+                       "vertical position; the position still sets the pitch.";
+    penPressure.menu = MenuEntry::Toggle;
+    penPressure.menuText = "Pen pressure";
+    penPressure.effects = Repaint;
+    penPressure.isOn = [](const StartOptions& o) { return o.penPressure; };
+    penPressure.turn = [](StartOptions& o, bool on) { o.penPressure = on; };
+    rows.push_back(penPressure);
+
+    OptionRow mpe;
+    mpe.name = "mpe";
+    mpe.help = "Play an MPE lower zone: manager channel 1, each note on a member channel 2-16 of "
+               "its own with its own bend, and on a touch screen one note per finger.";
+    mpe.menu = MenuEntry::Toggle;
+    mpe.menuText = "MPE";
+    mpe.effects = Resend | Repaint;
+    mpe.isOn = [](const StartOptions& o) { return o.mpe; };
+    mpe.turn = [](StartOptions& o, bool on) { o.mpe = on; };
+    rows.push_back(mpe);
+
+    OptionRow record;
+    record.name = "record";
+    record.valueName = "FILE";
+    record.help = "Record everything sent to the output, from start to exit, into FILE as a "
+                  "Standard MIDI File (\".mid\" is added to a name without a suffix).";
+    record.menu = MenuEntry::Toggle;
+    record.menuText = "Record";
+    record.menuGroup = true;
+    record.menuAction = "Save MIDI File";
+    record.effects = Take;
+    record.isOn = [](const StartOptions& o) { return o.recording; };
+    record.turn = [](StartOptions& o, bool on) { o.recording = on; };
+    record.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes the name of the file to record into, not \"\"";
+        }
+        if (ValueChecks().record) {
+            if (std::string why = ValueChecks().record(text); !why.empty()) {
+                return why;
+            }
+        }
+        o.record = text;
+        o.recording = true;
+        return {};
+    };
+    record.write = [](const StartOptions& o) { return o.record; };
+    rows.push_back(record);
+
+    OptionRow soundFont;
+    soundFont.name = "soundfont";
+    soundFont.valueName = "FILE";
+    soundFont.help = "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the "
+                     "one it finds.";
+    soundFont.menu = MenuEntry::File;
+    soundFont.menuText = "SoundFont…";
+    soundFont.menuGroup = true;
+    soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
+    soundFont.effects = Synth;
+    soundFont.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (ValueChecks().soundFont) {
+            if (std::string why = ValueChecks().soundFont(text); !why.empty()) {
+                return why;
+            }
+        }
+        o.soundFont = text;
+        return {};
+    };
+    soundFont.write = [](const StartOptions& o) { return o.soundFont; };
+    rows.push_back(soundFont);
+
+    return rows;
+}
+
+} // namespace
+
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> rows = MakeTable();
+    return rows;
+}
+
+OptionChecks& ValueChecks() {
+    static OptionChecks checks;
+    return checks;
+}
+
+} // namespace aerolyre

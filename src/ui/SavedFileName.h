@@ -1,0 +1,12 @@
+// The name of a file the program saves into the current directory: "Aerolyre_", the local date
+// and time as yyyymmdd_hhmmss, and the suffix (".bmp", ".mid"). Two saves within the same second
+// get the same name.
+#pragma once
+
+#include <QString>
+
+namespace aerolyre {
+
+QString SavedFileName(const QString& suffix);
+
+} // namespace aerolyre

@@ -1,0 +1,35 @@
+#include "ui/SoundNotice.h"
+
+#include <cstdio>
+
+namespace aerolyre {
+
+QString SoundNotice::Update(MMRESULT state, const std::string& reason,
+                            const std::string& takeFailure) {
+    QString notice;
+    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && !reason.empty()) {
+        QString text = QString::fromStdString(reason);
+        if (text.endsWith(u'.')) {
+            text.chop(1);
+        }
+        if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) {
+            text[0] = text[0].toLower();
+        }
+        notice = QStringLiteral("No sound: ") + text;
+    }
+    // The terminal hears it once, for a player who started the program from one.
+    if (notice != FPrinted) {
+        FPrinted = notice;
+        if (!notice.isEmpty()) {
+            std::fprintf(stderr, "aerolyre: %s\n", notice.toLocal8Bit().constData());
+        }
+    }
+    // The take's failure went to the terminal when it happened.
+    if (!takeFailure.empty()) {
+        const QString failure = QString::fromStdString(takeFailure);
+        notice = notice.isEmpty() ? failure : failure + QStringLiteral("; ") + notice;
+    }
+    return notice;
+}
+
+} // namespace aerolyre
