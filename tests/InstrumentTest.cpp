@@ -1,11 +1,13 @@
 // The instrument core on its own: gestures in, bytes out, through TMidiOut on the recording
 // service. The board is 992 x 398 pixels, the base note 72 and the range 18 each way, as the
 // window starts; a press plays as the window's press does (start, the move steps, note-on).
+// The clock stands still unless a test moves it.
 #include "play/Instrument.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ constexpr BoardSize Board{992, 398};
 
 class Player {
 public:
-    explicit Player(StartOptions options = {}) : FInstrument(FMidi, std::move(options)) {
+    explicit Player(StartOptions options = {})
+        : FInstrument(FMidi, std::move(options), [this] { return FNow; }) {
         FMidi.Open(-1);
         Settings({0, 72, 18});
         (void)Sent();
@@ -44,6 +47,20 @@ public:
     }
     void Move(Gesture g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
     void Release(Gesture g) { FInstrument.Release(g); }
+    /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
+    /// The newest note's pitch after each tick that sent its bend.
+    std::vector<double> Wait(int ms) {
+        std::vector<double> newest;
+        for (int waited = 0; waited < ms; waited += 5) {
+            FNow += std::chrono::milliseconds(5);
+            if (FInstrument.TickWanted()) {
+                if (const std::optional<Played> played = FInstrument.Tick()) {
+                    newest.push_back(played->pitch);
+                }
+            }
+        }
+        return newest;
+    }
 
     /// What was sent since the last call, as "E0 00 40".
     Strings Sent() {
@@ -54,6 +71,7 @@ public:
 
     RecordingMidiOutService FService;
     TMidiOut FMidi{FService};
+    std::chrono::steady_clock::time_point FNow{};
     Instrument FInstrument;
 };
 
@@ -68,10 +86,8 @@ TEST(Instrument, APressPlaysItsPositionThenTheNoteAndTheReleaseEndsIt) {
         int x, y;
         Strings sent;
     } moves[] = {
-        {700, 50, {"E0 29 5A", "B0 0B 6F"}},
-        {300, 300, {"E0 5A 26", "B0 0B 1F"}},
-        {0, 398, {"E0 00 00", "B0 0B 00"}},
-        {992, 0, {"E0 7F 7F", "B0 0B 7F"}},
+        {700, 50, {"E0 29 5A", "B0 0B 6F"}},  {300, 300, {"E0 5A 26", "B0 0B 1F"}},
+        {0, 398, {"E0 00 00", "B0 0B 00"}},   {992, 0, {"E0 7F 7F", "B0 0B 7F"}},
         {-40, 500, {"E0 00 00", "B0 0B 00"}}, // beyond the board: kept at its ends
     };
     for (const auto& move : moves) {
@@ -149,6 +165,112 @@ TEST(Instrument, SnapSendsTheBendOfThePulledPitch) {
     }
 }
 
+// x 504 plays 72.29, 29 cents sharp of C (E0 04 41); C is E0 00 40. x 520 plays 72.87,
+// nearest C# (E0 47 43); x 560 plays 74.32, nearest D (E0 0E 47).
+TEST(Instrument, RoundingBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
+    StartOptions options;
+    options.roundMs = 100;
+    Player player(options);
+    player.Press(Left, 504, 199);
+    EXPECT_EQ(player.Sent(), (Strings{"E0 04 41", "B0 0B 40", "90 48 7F"}));
+    EXPECT_TRUE(player.FInstrument.TickWanted());
+    // Bends alone, ever lower, until C; within a cent (5 bend steps) after 5 x 100 ms, then on
+    // C exactly, and nothing more.
+    const std::vector<double> newest = player.Wait(500);
+    Strings sent = player.Sent();
+    ASSERT_GT(sent.size(), 20u);
+    const auto bend = [](const std::string& message) {
+        return std::stoi(message.substr(6, 2), nullptr, 16) * 128 +
+               std::stoi(message.substr(3, 2), nullptr, 16) - 8192;
+    };
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        ASSERT_EQ(sent[i].substr(0, 2), "E0") << sent[i];
+        ASSERT_LT(bend(sent[i]), bend(sent[i - 1])) << sent[i];
+    }
+    EXPECT_LE(bend(sent.back()), 5) << sent.back();
+    ASSERT_FALSE(newest.empty());
+    EXPECT_NEAR(newest.back(), 72, 0.01); // what the status line names
+    (void)player.Wait(500);
+    const Strings after = player.Sent();
+    sent.insert(sent.end(), after.begin(), after.end());
+    EXPECT_EQ(sent.back(), "E0 00 40");
+    // A move up and down the board keeps the pitch and asks for nothing more; one across it
+    // moves it, and the ticks bring it to C#.
+    player.Move(Left, 504, 50);
+    EXPECT_EQ(player.Sent(), (Strings{"E0 00 40", "B0 0B 6F"}));
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+    player.Move(Left, 520, 50);
+    EXPECT_EQ(player.Sent().front(), "E0 08 42"); // from C by the move itself: 264
+    (void)player.Wait(1500);
+    sent = player.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "E0 47 43");
+    player.Release(Left);
+    EXPECT_EQ(player.Sent(), (Strings{"80 48 00"}));
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+
+    // Off, nothing rounds and nothing asks for ticks.
+    Player off;
+    off.Press(Left, 504, 199);
+    EXPECT_EQ(off.Sent(), (Strings{"E0 04 41", "B0 0B 40", "90 48 7F"}));
+    EXPECT_FALSE(off.FInstrument.TickWanted());
+    EXPECT_EQ(off.FInstrument.Tick(), std::nullopt);
+    EXPECT_TRUE(off.Sent().empty());
+}
+
+TEST(Instrument, InMpeEachNoteRoundsOnItsOwn) {
+    StartOptions options;
+    options.mpe = true;
+    options.roundMs = 100;
+    Player player(options);
+    player.Press(Left, 504, 200);
+    (void)player.Wait(100);
+    player.Press(Right, 560, 200);
+    const std::vector<double> newest = player.Wait(1500);
+    std::map<char, std::string> last;
+    for (const std::string& sent : player.Sent()) {
+        if (sent[0] == 'E') {
+            last[sent[1]] = sent;
+        }
+    }
+    EXPECT_EQ(last, (std::map<char, std::string>{{'1', "E1 00 40"}, {'2', "E2 0E 47"}}));
+    // The status line follows the newest note, D.
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back(), BendPitch(910, 72, 18));
+    // A release leaves the other note rounding on its own.
+    player.Release(Left);
+    player.Move(Right, 520, 200);
+    EXPECT_TRUE(player.FInstrument.TickWanted());
+    (void)player.Wait(1500);
+    const Strings sent = player.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "E2 47 43");
+}
+
+// The first bend of each note is its note's own, with or without rounding over time, and
+// nothing rounds after it while the pointer stands still.
+TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
+    for (const bool mpe : {false, true}) {
+        for (const int ms : {0, 100}) {
+            SCOPED_TRACE(testing::Message() << (mpe ? "MPE, " : "") << ms << " ms");
+            StartOptions options;
+            options.mpe = mpe;
+            options.roundMs = ms;
+            options.roundInitial = true;
+            Player player(options);
+            player.Press(Left, 504, 200);
+            EXPECT_EQ(player.Sent().front(), mpe ? "E1 00 40" : "E0 00 40");
+            player.Release(Left);
+            (void)player.Sent();
+            player.Press(Right, 560, 200);
+            EXPECT_EQ(player.Sent().front(), mpe ? "E2 0E 47" : "E0 0E 47");
+            EXPECT_FALSE(player.FInstrument.TickWanted());
+            EXPECT_TRUE(player.Wait(100).empty());
+            EXPECT_TRUE(player.Sent().empty());
+        }
+    }
+}
+
 TEST(Instrument, MpeGivesEachGestureItsOwnChannelAndStealsTheOldest) {
     StartOptions options;
     options.mpe = true;
@@ -210,8 +332,7 @@ TEST(Instrument, TheSettingsEndTheNotesLeftBehindAndSwitchTheZone) {
     options.mpe = false;
     player.FInstrument.SetOptions(options);
     player.FInstrument.BeginSettings({0, 72, 18});
-    EXPECT_EQ(player.Sent(),
-              (Strings{"B1 7B 00", "B2 7B 00", "B0 65 00", "B0 64 06", "B0 06 00"}));
+    EXPECT_EQ(player.Sent(), (Strings{"B1 7B 00", "B2 7B 00", "B0 65 00", "B0 64 06", "B0 06 00"}));
     EXPECT_FALSE(player.FInstrument.Mpe());
 }
 

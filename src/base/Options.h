@@ -27,6 +27,11 @@ struct StartOptions {
     Scale scale;
     /// Pitch snap towards the scale's nearest note, 0 (off) to 100.
     int snapPercent = 0;
+    /// A held note rounds to the nearest note of the scale in this time constant, in
+    /// milliseconds: 0 (off) or 1 to 2000.
+    int roundMs = 0;
+    /// Each note starts exactly on the nearest note of the scale.
+    bool roundInitial = false;
     /// Where the vertical position's loudness goes.
     LoudnessTarget loudness = LoudnessTarget::Cc11;
     /// With a tablet's pen, its pressure sets the loudness in the place of the position.

@@ -59,6 +59,7 @@ void Instrument::BeginSettings(const PlaySettings& settings) {
     }
     FSoundingCh = -1;
     FNoteButtons.clear();
+    FRound = {};
 }
 
 std::vector<int> Instrument::ChannelsInUse() const {
@@ -84,6 +85,7 @@ std::vector<Instrument::MpeNote>::const_iterator Instrument::FindNote(Gesture ge
 
 void Instrument::Start(Gesture gesture) {
     if (!FMpe) {
+        FRound = NewRounding(); // a press starts the one note afresh
         return;
     }
     EndNote(gesture); // a release the board never reported
@@ -98,17 +100,19 @@ void Instrument::Start(Gesture gesture) {
         }
     }
     // Listed before sending, so that a failing send still leaves the note to be ended.
-    FMpeNotes.push_back({gesture, taken.channel, FSettings.note});
+    FMpeNotes.push_back({gesture, taken.channel, FSettings.note, NewRounding()});
 }
 
 std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardSize board) {
     int channel = FSettings.channel;
+    NoteRounding* round = &FRound;
     if (FMpe) {
         const auto held = FindNote(gesture);
         if (held == FMpeNotes.end()) {
             return std::nullopt;
         }
         channel = held->channel;
+        round = &held->round;
     }
     // A collapsed board gives no position to play.
     if (board.width <= 0 || board.height <= 0) {
@@ -119,11 +123,16 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     played.y = std::clamp(point.y, 0, board.height);
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
-    played.bend = PitchBend(SentPitch(position), FSettings.note, FSettings.range);
+    double pitch = SentPitch(position);
+    if (round->rounding.Active()) {
+        pitch = round->rounding.Play(FClock(), pitch, *FTargets);
+    }
+    played.bend = SentBend(pitch);
     played.pitch = BendPitch(played.bend, FSettings.note, FSettings.range);
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
+    round->last = played;
     FMidi.OutBend(channel, played.bend);
     SendLoudness(channel, played.loudness);
     return played;
@@ -135,6 +144,55 @@ double Instrument::SentPitch(double played) const {
         return played;
     }
     return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
+}
+
+int Instrument::SentBend(double pitch) const {
+    return PitchBend(pitch, FSettings.note, FSettings.range);
+}
+
+Instrument::NoteRounding Instrument::NewRounding() const {
+    return {Rounding({FOptions.roundMs, FOptions.roundInitial}), {}};
+}
+
+bool Instrument::TickWanted() const {
+    if (!FMpe) {
+        return !FRound.rounding.Settled();
+    }
+    return std::any_of(FMpeNotes.begin(), FMpeNotes.end(),
+                       [](const MpeNote& n) { return !n.round.rounding.Settled(); });
+}
+
+std::optional<Played> Instrument::Tick() {
+    if (!TickWanted()) {
+        return std::nullopt;
+    }
+    const Rounding::Time now = FClock();
+    if (!FMpe) {
+        return TickNote(FRound, FSettings.channel, now) ? std::optional(FRound.last) : std::nullopt;
+    }
+    std::optional<Played> newest;
+    for (MpeNote& held : FMpeNotes) {
+        if (TickNote(held.round, held.channel, now) && &held == &FMpeNotes.back()) {
+            newest = held.round.last;
+        }
+    }
+    return newest;
+}
+
+bool Instrument::TickNote(NoteRounding& round, int c, Rounding::Time now) {
+    const std::optional<double> pitch = round.rounding.Tick(now, *FTargets);
+    if (!pitch) {
+        return false;
+    }
+    // The same bend again would say nothing new.
+    const int bend = SentBend(*pitch);
+    if (bend == round.last.bend) {
+        return false;
+    }
+    round.last.bend = bend;
+    round.last.pitch = BendPitch(bend, FSettings.note, FSettings.range);
+    FMidi.OutBend(c, bend);
+    return true;
 }
 
 void Instrument::NoteOn(Gesture gesture) {
@@ -164,6 +222,7 @@ void Instrument::Release(Gesture gesture) {
     FNoteButtons.erase(gesture.id);
     if (FNoteButtons.empty()) {
         FSoundingCh = -1;
+        FRound = {};
     }
 }
 

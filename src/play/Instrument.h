@@ -1,13 +1,14 @@
 // The instrument core: what the board's gestures play beyond the window's own steps. A press or
 // a touch starts a note, its moves bend it and set its loudness, its release ends it; the
-// options choose the snap, the loudness target and MPE, where every note has a member channel
-// of its own. Everything goes out through TMidiOut. Plain C++: no Qt.
+// options choose the snap, the rounding over time, the loudness target and MPE, where every
+// note has a member channel of its own. Everything goes out through TMidiOut. Plain C++: no Qt.
 #pragma once
 
 #include "base/Options.h"
 #include "midi/MidiOut.h"
 #include "play/MpeChannels.h"
 #include "play/PitchPath.h"
+#include "play/Rounding.h"
 
 #include <array>
 #include <chrono>
@@ -91,9 +92,9 @@ public:
     /// when all are busy, the oldest note ends and gives its channel up. A note that the
     /// gesture still had (a release never reported) ends first.
     void Start(Gesture gesture);
-    /// The gesture at point: the bend of its position (snapped) and its loudness go to the
-    /// target on the gesture's channel. Empty, with nothing sent, in MPE for a gesture without
-    /// a note, and for a board without area.
+    /// The gesture at point: the bend of its position (snapped, then rounded) and its loudness
+    /// go to the target on the gesture's channel. Empty, with nothing sent, in MPE for a
+    /// gesture without a note, and for a board without area.
     std::optional<Played> Move(Gesture gesture, BoardPoint point, BoardSize board);
     /// The note-on of a started gesture, at velocity 127, or at the last loudness (at least
     /// 1) when the loudness goes to the velocity.
@@ -111,6 +112,15 @@ public:
     bool PointerNotesHeld() const;
     bool NotesHeld() const { return !FMpeNotes.empty(); }
 
+    // Rounding while the pointer stands still.
+    /// Whether a held note's rounding has not settled: Tick is wanted every 5 ms or so. Never
+    /// while rounding is off.
+    bool TickWanted() const;
+    /// Advances the rounding of every held note that has not settled to the clock's time
+    /// and sends the bends that changed. What the newest note now plays, when its bend went
+    /// out; else empty.
+    std::optional<Played> Tick();
+
     // The output's state.
     /// The messages that bring a receiver that heard nothing to the output's state: the MPE
     /// zone, and each channel in use's program, bend range, bend and loudness.
@@ -121,10 +131,16 @@ public:
     void GreetNewPeers();
 
 private:
+    /// What a note's moves and ticks go on from.
+    struct NoteRounding {
+        Rounding rounding;
+        Played last;
+    };
     struct MpeNote {
         Gesture gesture;
         int channel;
         int note;
+        NoteRounding round;
     };
 
     /// The loudness 0-127 to the target on channel c (0-15).
@@ -133,6 +149,12 @@ private:
     void RestLoudness(LoudnessTarget target);
     /// The pitch sent for the pitch of a position: snapped towards its target.
     double SentPitch(double played) const;
+    /// The bend that sends pitch.
+    int SentBend(double pitch) const;
+    /// A note's rounding as the options choose it.
+    NoteRounding NewRounding() const;
+    /// Advances round to now and sends its bend on channel c when it changed; true when sent.
+    bool TickNote(NoteRounding& round, int c, Rounding::Time now);
     std::vector<MpeNote>::iterator FindNote(Gesture gesture);
     std::vector<MpeNote>::const_iterator FindNote(Gesture gesture) const;
     void EndNote(Gesture gesture);
@@ -148,6 +170,9 @@ private:
     /// released or the settings end them; -1 for none. The buttons whose note still sounds.
     int FSoundingCh = -1;
     std::set<int> FNoteButtons;
+    /// Without MPE: the rounding of the board's one note, from a press until the last release
+    /// (moves without a press do not round).
+    NoteRounding FRound;
     /// The loudness of the last position played: the velocity of a note-on.
     int FPressLoudness = 0;
     /// MPE: the notes sounding, the oldest first, and their member channels.
