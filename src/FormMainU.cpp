@@ -385,7 +385,7 @@ void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
         DrawTrailDot(played->x, played->y, H);
     }
     if (Core().Newest(gesture)) {
-        WriteStatusLine(played->bend, played->loudness);
+        WriteStatusLine(played->pitch, played->loudness);
     }
 }
 
@@ -472,10 +472,9 @@ void TFormMain::DrawTrailDot(int X, int Y, int H) {
     }
 }
 
-void TFormMain::WriteStatusLine(int bend, int expression) {
-    // The note in effect: a value still being typed in the Note box plays nothing yet.
+void TFormMain::WriteStatusLine(double pitch, int expression) {
     StatusLineBuffer buffer;
-    STBar->SetSimpleText(StatusLineText(buffer, bend, range, note, expression));
+    STBar->SetSimpleText(StatusLineText(buffer, pitch, expression));
 }
 
 // ---- The board canvas ----

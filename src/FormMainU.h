@@ -165,7 +165,9 @@ private:
     void ShowSoundNotice();
     /// A new failure of the take's writes is shown in a window that does not block playing.
     void CheckTakeFailure();
-    void WriteStatusLine(int bend, int expression);
+    /// The status line for the pitch sent (which the core computes from the note in effect,
+    /// not from a value still being typed in the Note box) and the loudness.
+    void WriteStatusLine(double pitch, int expression);
 
     MidiOutService& FService;
     StartOptions FOptions;

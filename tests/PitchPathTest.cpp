@@ -18,13 +18,28 @@ TEST(PitchPath, APositionIsTheBendOfItsShareOfTheBoard) {
         int width;
         int bend;
     } cases[] = {
-        {496, 992, 0},    {700, 992, 3369}, {300, 992, -3238}, {0, 992, -8192},
-        {992, 992, 8191}, {-5, 992, -8192}, {2000, 992, 8191}, {1, 992, -8176},
-        {620, 992, 2048},
+        {496, 992, 0},    {700, 992, 3369},  {300, 992, -3238}, {0, 992, -8192},  {992, 992, 8191},
+        {-5, 992, -8192}, {2000, 992, 8191}, {1, 992, -8176},   {620, 992, 2048},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PositionBend(c.x, c.width), c.bend) << c.x << " of " << c.width;
     }
+}
+
+// Every bend of the board, as its pitch and back, is the same bend: the pitch path can work in
+// pitches and still send what the board's position gives.
+TEST(PitchPath, EveryBendAsItsPitchAndBackIsTheSameBend) {
+    for (const int range : {3, 7, 18, 36}) {
+        for (const int note : {range + 15, 60, 72, 118 - range}) {
+            for (int bend = -8192; bend <= 8191; ++bend) {
+                ASSERT_EQ(PitchBend(BendPitch(bend, note, range), note, range), bend)
+                    << bend << " at " << note << " with range " << range;
+            }
+        }
+    }
+    EXPECT_EQ(PitchBend(200.0, 72, 18), 8191);
+    EXPECT_EQ(PitchBend(-5.0, 72, 18), -8192);
+    EXPECT_EQ(PitchBend(73.0, 72, 0), 0);
 }
 
 TEST(PitchSnap, PullsThePlayedPitchTowardsTheNearestNoteOfTheScale) {

@@ -9,14 +9,24 @@
 
 namespace aerolyre {
 
+namespace {
+
+std::unique_ptr<PitchTargets> TargetsFor(const StartOptions& options) {
+    return std::make_unique<ScaleTargets>(options.scale);
+}
+
+} // namespace
+
 Instrument::Instrument(TMidiOut& midi, StartOptions options, Clock clock)
-    : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)) {}
+    : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)),
+      FTargets(TargetsFor(FOptions)) {}
 
 void Instrument::SetOptions(const StartOptions& options) {
     if (options.loudness != FOptions.loudness) {
         RestLoudness(FOptions.loudness);
     }
     FOptions = options;
+    FTargets = TargetsFor(FOptions);
 }
 
 void Instrument::BeginSettings(const PlaySettings& settings) {
@@ -107,15 +117,24 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     Played played;
     played.x = std::clamp(point.x, 0, board.width);
     played.y = std::clamp(point.y, 0, board.height);
-    // Snap 0 sends the bend as played.
-    played.bend = SnapBend(PositionBend(played.x, board.width), FSettings.note, FSettings.range,
-                           FOptions.scale, FOptions.snapPercent);
+    const double position =
+        BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
+    played.bend = PitchBend(SentPitch(position), FSettings.note, FSettings.range);
+    played.pitch = BendPitch(played.bend, FSettings.note, FSettings.range);
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
     FMidi.OutBend(channel, played.bend);
     SendLoudness(channel, played.loudness);
     return played;
+}
+
+double Instrument::SentPitch(double played) const {
+    // Snap 0 sends the pitch as played.
+    if (FOptions.snapPercent <= 0) {
+        return played;
+    }
+    return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
 }
 
 void Instrument::NoteOn(Gesture gesture) {

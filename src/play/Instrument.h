@@ -7,11 +7,13 @@
 #include "base/Options.h"
 #include "midi/MidiOut.h"
 #include "play/MpeChannels.h"
+#include "play/PitchPath.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -50,11 +52,12 @@ struct BoardSize {
 };
 
 /// What a position plays, as sent: the position kept within the board, the bend
-/// (-8192..8191) and the loudness (0-127).
+/// (-8192..8191), the pitch that the status line names and the loudness (0-127).
 struct Played {
     int x = 0;
     int y = 0;
     int bend = 0;
+    double pitch = 0;
     int loudness = 0;
 };
 
@@ -128,6 +131,8 @@ private:
     void SendLoudness(int c, int value);
     /// The resting value of target on every channel in use.
     void RestLoudness(LoudnessTarget target);
+    /// The pitch sent for the pitch of a position: snapped towards its target.
+    double SentPitch(double played) const;
     std::vector<MpeNote>::iterator FindNote(Gesture gesture);
     std::vector<MpeNote>::const_iterator FindNote(Gesture gesture) const;
     void EndNote(Gesture gesture);
@@ -135,6 +140,8 @@ private:
     TMidiOut& FMidi;
     StartOptions FOptions;
     Clock FClock;
+    /// What the snap aims at, as the options say.
+    std::unique_ptr<PitchTargets> FTargets;
     PlaySettings FSettings;
     bool FMpe = false;
     /// Without MPE: the channel of the notes that presses started, until the last of them is

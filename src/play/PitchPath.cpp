@@ -11,16 +11,29 @@ int PositionBend(int x, int width) {
     return std::clamp(static_cast<int>(std::trunc((16384.0 / width) * x)) - 8192, -8192, 8191);
 }
 
+double BendPitch(int bend, int key, int range) {
+    return (bend / 8192.0) * range + key;
+}
+
+int PitchBend(double pitch, int key, int range) {
+    if (range <= 0) {
+        return 0;
+    }
+    const double bend = std::round((pitch - key) * 8192.0 / range); // half away from zero
+    return static_cast<int>(std::clamp(bend, -8192.0, 8191.0));
+}
+
+double SnapPitch(double played, double target, int percent) {
+    const double s = std::clamp(percent, 0, 100) / 100.0;
+    return played + s * (target - played);
+}
+
 int SnapBend(int bend, int note, int range, const Scale& scale, int percent) {
     if (percent <= 0 || range <= 0) {
         return bend;
     }
-    const double s = std::min(percent, 100) / 100.0;
-    const double played = note + bend / 8192.0 * range;
-    const double target = scale.Nearest(played);
-    const double sent = played + s * (target - played);
-    const double snapped = std::round((sent - note) * 8192.0 / range); // half away from zero
-    return static_cast<int>(std::clamp(snapped, -8192.0, 8191.0));
+    const double played = BendPitch(bend, note, range);
+    return PitchBend(SnapPitch(played, scale.Nearest(played), percent), note, range);
 }
 
 } // namespace aerolyre

@@ -1,5 +1,6 @@
-// The pitch path: where on the board a position lies, as the bend sent, and how far the snap
-// pulls it towards the nearest note of the scale.
+// The pitch path: where on the board a position lies, as a bend and as a pitch, and how far the
+// snap pulls a pitch towards its target, the nearest note of the scale. Pitches are in
+// semitones on MIDI's note numbers, with fractions (72.5 lies half-way from C5 to C#5).
 #pragma once
 
 #include "base/Scale.h"
@@ -11,11 +12,41 @@ namespace aerolyre {
 /// gives -8192 (range semitones below the base note), the right end 8191.
 int PositionBend(int x, int width);
 
-/// The bend that the pitch snap sends for a played bend. p = note + bend / 8192 x range is the
-/// played pitch and t the note of scale nearest to it; the pitch sent is p + s x (t - p) with
-/// s = percent / 100, as a bend rounded half away from zero and kept within -8192..8191.
-/// percent 0 gives bend unchanged; range is half the range setting, 1 or more (0 gives bend
-/// unchanged).
+/// The pitch that bend (-8192..8191) sounds from key with a bend range of range semitones:
+/// (bend / 8192) x range + key.
+double BendPitch(int bend, int key, int range);
+
+/// The bend that sounds pitch from key with a bend range of range semitones (1 or more; 0
+/// gives 0): rounded half away from zero, kept within -8192..8191. PitchBend(BendPitch(b, k,
+/// r), k, r) is b.
+int PitchBend(double pitch, int key, int range);
+
+/// The pitches that the snap (and what else pulls a pitch in tune) aims at.
+class PitchTargets {
+public:
+    virtual ~PitchTargets() = default;
+    /// The target nearest to pitch; of two at the same distance, the lower.
+    virtual double Nearest(double pitch) const = 0;
+};
+
+/// The notes of a scale.
+class ScaleTargets final : public PitchTargets {
+public:
+    explicit ScaleTargets(Scale scale) : FScale(std::move(scale)) {}
+    double Nearest(double pitch) const override { return FScale.Nearest(pitch); }
+
+private:
+    Scale FScale;
+};
+
+/// The pitch that the snap sends for a played pitch: played + s x (target - played) with
+/// s = percent / 100 (kept within 0..1).
+double SnapPitch(double played, double target, int percent);
+
+/// The bend that the pitch snap sends for a played bend: SnapPitch of the played pitch p =
+/// note + bend / 8192 x range towards the note of scale nearest to p, as a bend
+/// (PitchBend). percent 0 gives bend unchanged; range is half the range setting, 1 or more
+/// (0 gives bend unchanged).
 int SnapBend(int bend, int note, int range, const Scale& scale, int percent);
 
 } // namespace aerolyre

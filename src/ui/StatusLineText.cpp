@@ -15,9 +15,7 @@ constexpr std::array<const char*, 12> NoteNames = {"C ", "C#", "D ", "D#", "E ",
 
 } // namespace
 
-QLatin1String StatusLineText(StatusLineBuffer& buffer, int bend, int range, int note,
-                             int loudness) {
-    const double pitch = (bend / 8192.0) * range + note;
+QLatin1String StatusLineText(StatusLineBuffer& buffer, double pitch, int loudness) {
     const int semitone = static_cast<int>(std::trunc(pitch + 0.5));
     const char* name = NoteNames[static_cast<std::size_t>(((semitone % 12) + 12) % 12)];
     char* out = buffer.data();

@@ -11,11 +11,11 @@ namespace aerolyre {
 /// Room for the longest status line.
 using StatusLineBuffer = std::array<char, 64>;
 
-/// The text for the pitch note + bend / 8192 x range (bend -8192..8191) and loudness 0-127,
-/// in the C locale's notation whatever the user's locale, written into buffer, which the
-/// result points into: it is formatted on every move while playing. The semitone is the
-/// pitch rounded half upward; its name is two characters ("C ", "C#"). Throws
-/// std::length_error for numbers too long for the buffer.
-QLatin1String StatusLineText(StatusLineBuffer& buffer, int bend, int range, int note, int loudness);
+/// The text for pitch (semitones, MIDI note numbers with fractions) and loudness 0-127, in
+/// the C locale's notation whatever the user's locale, written into buffer, which the result
+/// points into: it is formatted on every move while playing. The semitone is the pitch
+/// rounded half upward; its name is two characters ("C ", "C#"). Throws std::length_error for
+/// numbers too long for the buffer.
+QLatin1String StatusLineText(StatusLineBuffer& buffer, double pitch, int loudness);
 
 } // namespace aerolyre
