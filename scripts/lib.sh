@@ -6,7 +6,8 @@
 #
 #   start_scratch NAME          makes the directory $scratch and ends everything on exit
 #   at_exit FUNCTION            runs FUNCTION on exit before the servers end, the last one
-#                               added first; one that fails makes the script fail
+#                               added first; one that fails makes the script fail, and none
+#                               may exit (or call fail)
 #   start_xvfb DIR SCREEN ...   an X server; exports DISPLAY and sets xvfb_pid
 #   start_jack DIR PERIOD ...   a JACK server; exports JACK_DEFAULT_SERVER and sets jack_pid
 #   without_audio_devices       sets program_env: the program then finds no PulseAudio and
@@ -61,6 +62,8 @@ end_process() {
 start_scratch() {
     scratch="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-$1.XXXXXX")" ||
         fail "cannot create a scratch directory"
+    # What is removed on exit, whatever a script does with the name scratch.
+    made_scratch="$scratch"
     xvfb_pid="" jack_pid="" exit_steps=()
     trap end_scratch EXIT
 }
@@ -71,6 +74,9 @@ at_exit() {
 
 end_scratch() {
     local status=$? i
+    # Nothing a step does wrong (a command that fails, a name never set) may cut the clean-up
+    # short; a step must not exit, though.
+    set +eu
     # A step ends what it started (the program, a peer) while the servers still run.
     for ((i = ${#exit_steps[@]} - 1; i >= 0; i--)); do
         if ! "${exit_steps[i]}"; then
@@ -79,7 +85,7 @@ end_scratch() {
     done
     end_process "$xvfb_pid" TERM
     end_process "$jack_pid" TERM
-    rm -rf "$scratch"
+    rm -rf "$made_scratch"
     exit "$status"
 }
 
