@@ -51,8 +51,8 @@ struct OptionRow {
     unsigned effects = NoEffect;
 
     /// A switch or a toggle: whether it is on, and turning it on or off.
-    bool (*isOn)(const StartOptions&) = nullptr;
-    void (*turn)(StartOptions&, bool on) = nullptr;
+    std::function<bool(const StartOptions&)> isOn;
+    std::function<void(StartOptions&, bool on)> turn;
     /// A value: reads text into options. Empty on success, else why not, as the text that
     /// follows "--name" in the error line (" takes a whole number from 0 to 100, not \"x\"");
     /// options then stay as they were.
