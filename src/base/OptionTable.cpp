@@ -185,16 +185,12 @@ std::vector<OptionRow> MakeTable() {
     };
     rows.push_back(round);
 
-    OptionRow roundInitial;
-    roundInitial.name = "round-initial";
-    roundInitial.help = "Start each note exactly on the nearest note of the scale to where it is "
-                        "pressed. With --round the note stays there until it moves; without it, "
-                        "the note keeps that correction as it moves and lets it go in a slide.";
-    roundInitial.menu = MenuEntry::Toggle;
-    roundInitial.menuText = "Round initial";
-    roundInitial.isOn = [](const StartOptions& o) { return o.roundInitial; };
-    roundInitial.turn = [](StartOptions& o, bool on) { o.roundInitial = on; };
-    rows.push_back(roundInitial);
+    rows.push_back(Toggle("round-initial",
+                          "Start each note exactly on the nearest note of the scale to where it "
+                          "is pressed. With --round the note stays there until it moves; without "
+                          "it, the note keeps that correction as it moves and lets it go in a "
+                          "slide.",
+                          "Round initial", &StartOptions::roundInitial, NoEffect));
 
     OptionRow loudness;
     loudness.name = "loudness";
