@@ -257,6 +257,25 @@ TEST(Rounding, TheTargetHoldsAroundTheHalfWayPoint) {
     }
 }
 
+// Targets that change under a held note (another scale chosen): a target no longer among
+// them gives way to the nearest that is, hysteresis or not.
+TEST(Rounding, ATargetThatIsNoLongerOneGivesWay) {
+    const ScaleTargets major{*Scale::Parse("C-major")};
+    Rounding rounding({100, false});
+    (void)rounding.Play(At(0), 73.05, Chromatic);
+    double t = 0;
+    while (rounding.Tick(At(t += 0.005), Chromatic)) {
+    }
+    ASSERT_EQ(rounding.Target(), 73);
+    (void)rounding.Play(At(t += 0.005), 73.05, major); // C# is no C major note: D is nearer
+    std::optional<double> last;
+    for (int k = 0; k < 300; ++k) {
+        last = rounding.Tick(At(t += 0.005), major).value_or(last.value_or(0));
+    }
+    EXPECT_EQ(rounding.Target(), 74);
+    EXPECT_EQ(last, 74);
+}
+
 TEST(Rounding, InitialRoundingStartsOnTheTarget) {
     // With rounding over time it stays there, settled, until it moves.
     Rounding both({100, true});

@@ -71,9 +71,11 @@ void Rounding::Advance(Time now, const PitchTargets& targets) {
     FCentre = FPlayed + (FCentre - FPlayed) * decay + (FSmoothed - FPlayed) * x * decay;
     FSmoothed = smoothed;
 
+    // A target that is no longer one (the scale changed) gives way at once.
     const double nearest = targets.Nearest(FCentre);
     if (nearest != FTarget &&
-        std::abs(FCentre - FTarget) - std::abs(FCentre - nearest) > 2 * Hysteresis) {
+        (std::abs(FCentre - FTarget) - std::abs(FCentre - nearest) > 2 * Hysteresis ||
+         targets.Nearest(FTarget) != FTarget)) {
         FTarget = nearest;
     }
 
