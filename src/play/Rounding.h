@@ -25,11 +25,13 @@ public:
 
     /// Each of the centre's two smoothing stages (in a row, in seconds). Together they pass a
     /// 4 Hz vibrato at under 14 % of its depth (8 Hz: under 4 %), so that the target holds
-    /// still under it, and the centre still follows a slide within about a quarter second.
+    /// still under it, and the centre still follows a slide 0.2 s behind, knowing one of 10
+    /// semitones a second for a slide within 0.1 s.
     static constexpr double CentreSeconds = 0.1;
     /// A centre moving faster than this, in semitones a second, is a slide and the offset lets
-    /// go. A vibrato moves the centre at 3.4 semitones a second per semitone of depth at 4 Hz
-    /// (2.9 at 5 Hz): vibratos up to about +-55 cents at 4 Hz (+-70 at 5 Hz) stay held notes.
+    /// go. A vibrato moves the centre at up to 3.4 semitones a second per semitone of swing
+    /// either way at 4 Hz (2.9 at 5 Hz): vibratos up to about +-55 cents at 4 Hz (+-70 at
+    /// 5 Hz) stay held notes.
     static constexpr double SlideSpeed = 2.0;
     /// How far past the half-way point between the target and another the centre must go,
     /// in semitones, before that other one becomes the target: a centre that wanders around
