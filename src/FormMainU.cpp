@@ -299,7 +299,8 @@ void TFormMain::ChangeOption() {
     for (const int c : Core().ChannelsInUse()) {
         Midi().OutAllNoteOff(c);
         Midi().OutProgramChange(c, SpnVoice->value() - 1);
-        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
+        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb,
+                      Core().SentBendRange());
         Midi().OutBend(c, 0);
     }
     if (Core().Mpe() != wasMpe) {

@@ -4,6 +4,7 @@
 #include "play/LoudnessPath.h"
 #include "play/OutputSetup.h"
 #include "play/PitchPath.h"
+#include "play/TuningTargets.h"
 
 #include <algorithm>
 
@@ -12,14 +13,25 @@ namespace aerolyre {
 namespace {
 
 std::unique_ptr<PitchTargets> TargetsFor(const StartOptions& options) {
+    if (options.tuning) {
+        return std::make_unique<TuningTargets>(TuningPitches(
+            *options.tuning, options.keyboardMapping ? &*options.keyboardMapping : nullptr));
+    }
     return std::make_unique<ScaleTargets>(options.scale);
+}
+
+std::optional<FixedBendRange> BendRangeFor(const StartOptions& options) {
+    if (options.bendRange <= 0) {
+        return std::nullopt;
+    }
+    return FixedBendRange(options.bendRange);
 }
 
 } // namespace
 
 Instrument::Instrument(TMidiOut& midi, StartOptions options, Clock clock)
     : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)),
-      FTargets(TargetsFor(FOptions)) {}
+      FTargets(TargetsFor(FOptions)), FBendRange(BendRangeFor(FOptions)) {}
 
 void Instrument::SetOptions(const StartOptions& options) {
     if (options.loudness != FOptions.loudness) {
@@ -27,6 +39,7 @@ void Instrument::SetOptions(const StartOptions& options) {
     }
     FOptions = options;
     FTargets = TargetsFor(FOptions);
+    FBendRange = BendRangeFor(FOptions);
 }
 
 void Instrument::BeginSettings(const PlaySettings& settings) {
@@ -59,6 +72,7 @@ void Instrument::BeginSettings(const PlaySettings& settings) {
     }
     FSoundingCh = -1;
     FNoteButtons.clear();
+    FKey = settings.note;
 }
 
 std::vector<int> Instrument::ChannelsInUse() const {
@@ -103,11 +117,13 @@ void Instrument::Start(Gesture gesture) {
 
 std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardSize board) {
     int channel = FSettings.channel;
+    MpeNote* held = nullptr;
     if (FMpe) {
-        const auto held = FindNote(gesture);
-        if (held == FMpeNotes.end()) {
+        const auto found = FindNote(gesture);
+        if (found == FMpeNotes.end()) {
             return std::nullopt;
         }
+        held = &*found;
         channel = held->channel;
     }
     // A collapsed board gives no position to play.
@@ -119,14 +135,50 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     played.y = std::clamp(point.y, 0, board.height);
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
-    played.bend = PitchBend(SentPitch(position), FSettings.note, FSettings.range);
-    played.pitch = BendPitch(played.bend, FSettings.note, FSettings.range);
+    const double sent = SentPitch(position);
+    // The key the note is on; a note not struck yet starts from the base note.
+    int& key = held != nullptr ? held->note : FKey;
+    const bool sounding = held != nullptr ? held->sounding : FSoundingCh >= 0;
+    const int next =
+        FBendRange ? FBendRange->KeyFor(sent, sounding ? key : FSettings.note) : FSettings.note;
+    played.bend = PitchBend(sent, next, SentBendRange());
+    played.pitch = BendPitch(played.bend, next, SentBendRange());
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
+    if (sounding && next != key) {
+        Restrike(held != nullptr ? held->channel : channel, key, next, played);
+        return played;
+    }
+    key = next;
     FMidi.OutBend(channel, played.bend);
     SendLoudness(channel, played.loudness);
     return played;
+}
+
+void Instrument::Restrike(int& channel, int& key, int next, const Played& played) {
+    const int old = key;
+    if (!FMpe || FMpeChannels.InUse() >= MpeMemberCount) {
+        FMidi.OutNoteOff(channel, old, 0);
+        key = next;
+        FMidi.OutBend(channel, played.bend);
+        SendLoudness(channel, played.loudness);
+        FMidi.OutNoteOn(channel, next, Velocity());
+        return;
+    }
+    // A legato change: the new note sounds before the old one ends.
+    const int oldChannel = channel;
+    channel = FMpeChannels.Take().channel;
+    key = next;
+    FMidi.OutBend(channel, played.bend);
+    SendLoudness(channel, played.loudness);
+    FMidi.OutNoteOn(channel, next, Velocity());
+    FMpeChannels.Free(oldChannel);
+    FMidi.OutNoteOff(oldChannel, old, 0);
+}
+
+int Instrument::SentBendRange() const {
+    return FBendRange ? FBendRange->Range() : FSettings.range;
 }
 
 double Instrument::SentPitch(double played) const {
@@ -137,19 +189,23 @@ double Instrument::SentPitch(double played) const {
     return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
 }
 
+int Instrument::Velocity() const {
+    // With the loudness as velocity, the position sets it, at least 1 so that the note-on is
+    // no note-off.
+    return FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
+}
+
 void Instrument::NoteOn(Gesture gesture) {
-    // With the loudness as velocity, the press's position sets it, at least 1 so that the
-    // note-on is no note-off.
-    const int velocity =
-        FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
+    const int velocity = Velocity();
     if (FMpe) {
         const auto held = FindNote(gesture);
         if (held != FMpeNotes.end()) {
+            held->sounding = true;
             FMidi.OutNoteOn(held->channel, held->note, velocity);
         }
         return;
     }
-    FMidi.OutNoteOn(FSettings.channel, FSettings.note, velocity);
+    FMidi.OutNoteOn(FSettings.channel, FKey, velocity);
     FSoundingCh = FSettings.channel;
     FNoteButtons.insert(gesture.id);
 }
@@ -159,7 +215,7 @@ void Instrument::Release(Gesture gesture) {
         EndNote(gesture);
         return;
     }
-    FMidi.OutNoteOff(FSettings.channel, FSettings.note, 0);
+    FMidi.OutNoteOff(FSettings.channel, FKey, 0);
     // Another button held may still sound its note.
     FNoteButtons.erase(gesture.id);
     if (FNoteButtons.empty()) {
@@ -237,7 +293,7 @@ std::vector<TMidiShortMsg> Instrument::SetupMessages() const {
         ChannelSetup channel;
         channel.channel = c;
         channel.program = FMidi.PCStatus.at(port)[static_cast<std::size_t>(c)];
-        channel.bendRange = FSettings.range;
+        channel.bendRange = SentBendRange();
         channel.bend = FMidi.PBStatus.at(port)[static_cast<std::size_t>(c)] - midi::BendCentre;
         channel.loudness = FLastLoudness[static_cast<std::size_t>(c)];
         setup.channels.push_back(channel);

@@ -1,11 +1,14 @@
 // The instrument core: what the board's gestures play beyond the window's own steps. A press or
 // a touch starts a note, its moves bend it and set its loudness, its release ends it; the
-// options choose the snap, the loudness target and MPE, where every note has a member channel
-// of its own. Everything goes out through TMidiOut. Plain C++: no Qt.
+// options choose the snap (towards a scale's notes or a tuning's degrees), the loudness
+// target, MPE, where every note has a member channel of its own, and a fixed bend range,
+// with which a note that glides too far is struck again on another key. Everything goes out
+// through TMidiOut. Plain C++: no Qt.
 #pragma once
 
 #include "base/Options.h"
 #include "midi/MidiOut.h"
+#include "play/FixedBendRange.h"
 #include "play/MpeChannels.h"
 #include "play/PitchPath.h"
 
@@ -93,13 +96,18 @@ public:
     void Start(Gesture gesture);
     /// The gesture at point: the bend of its position (snapped) and its loudness go to the
     /// target on the gesture's channel. Empty, with nothing sent, in MPE for a gesture without
-    /// a note, and for a board without area.
+    /// a note, and for a board without area. With a fixed bend range, a sounding note whose
+    /// pitch lies beyond its key's reach is struck again on the key nearest to it: without MPE
+    /// the note-off, the bend, the loudness and the new note-on; in MPE the new note on a free
+    /// member channel with its bend and loudness first, then the old note's note-off (on its
+    /// own channel as without MPE when no member channel is free).
     std::optional<Played> Move(Gesture gesture, BoardPoint point, BoardSize board);
     /// The note-on of a started gesture, at velocity 127, or at the last loudness (at least
     /// 1) when the loudness goes to the velocity.
     void NoteOn(Gesture gesture);
-    /// Without MPE: the base note's note-off on the channel, sounding or not. In MPE: the
-    /// gesture's own note-off, if it has a note.
+    /// Without MPE: the note-off of the channel's key (the base note, or the key the note was
+    /// last struck on with a fixed bend range), sounding or not. In MPE: the gesture's own
+    /// note-off, if it has a note.
     void Release(Gesture gesture);
     /// The mouse gestures that a move of the pointer plays: without MPE the board's one note;
     /// in MPE the note of each button held, the oldest first.
@@ -112,6 +120,9 @@ public:
     bool NotesHeld() const { return !FMpeNotes.empty(); }
 
     // The output's state.
+    /// The pitch-bend range that the settings send (RPN 0): the fixed bend range when chosen,
+    /// else the settings' range.
+    int SentBendRange() const;
     /// The messages that bring a receiver that heard nothing to the output's state: the MPE
     /// zone, and each channel in use's program, bend range, bend and loudness.
     std::vector<TMidiShortMsg> SetupMessages() const;
@@ -124,7 +135,8 @@ private:
     struct MpeNote {
         Gesture gesture;
         int channel;
-        int note;
+        int note; ///< the key it is on
+        bool sounding = false;
     };
 
     /// The loudness 0-127 to the target on channel c (0-15).
@@ -133,6 +145,11 @@ private:
     void RestLoudness(LoudnessTarget target);
     /// The pitch sent for the pitch of a position: snapped towards its target.
     double SentPitch(double played) const;
+    /// The velocity of a note-on: 127, or the last loudness (at least 1) when the loudness
+    /// goes to the velocity.
+    int Velocity() const;
+    /// Strikes the note on key again, as Move says; channel and key become the new note's.
+    void Restrike(int& channel, int& key, int next, const Played& played);
     std::vector<MpeNote>::iterator FindNote(Gesture gesture);
     std::vector<MpeNote>::const_iterator FindNote(Gesture gesture) const;
     void EndNote(Gesture gesture);
@@ -142,12 +159,16 @@ private:
     Clock FClock;
     /// What the snap aims at, as the options say.
     std::unique_ptr<PitchTargets> FTargets;
+    /// The fixed bend range, when chosen.
+    std::optional<FixedBendRange> FBendRange;
     PlaySettings FSettings;
     bool FMpe = false;
     /// Without MPE: the channel of the notes that presses started, until the last of them is
     /// released or the settings end them; -1 for none. The buttons whose note still sounds.
     int FSoundingCh = -1;
     std::set<int> FNoteButtons;
+    /// Without MPE: the key of the channel's note; the base note but with a fixed bend range.
+    int FKey = 0;
     /// The loudness of the last position played: the velocity of a note-on.
     int FPressLoudness = 0;
     /// MPE: the notes sounding, the oldest first, and their member channels.
