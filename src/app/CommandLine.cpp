@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ShippedTunings.h"
 #include "app/TakeFileCheck.h"
 #include "base/OptionTable.h"
 #include "devices/synth/BuiltinSynth.h"
@@ -102,6 +103,21 @@ std::string RecordFileProblem(const std::string& name) {
     return {};
 }
 
+// Where --help says the shipped tunings are.
+std::string ShippedTuningsHelp() {
+    const std::string folder = ShippedTuningFolder();
+    std::string names;
+    for (const ShippedTuning& tuning : ShippedTunings()) {
+        names +=
+            (names.empty() ? "" : ", ") + std::filesystem::path(tuning.file).filename().string();
+    }
+    if (names.empty()) {
+        return "\nNo tunings that ship with the program were found in " + folder + ".\n";
+    }
+    return "\nThe tunings that ship with the program, for --tuning, are in " + folder + ": " +
+           names + ".\n";
+}
+
 CommandLine Failed(const std::string& line) {
     CommandLine result;
     result.exits = true;
@@ -118,6 +134,7 @@ void InstallValueChecks() {
         return why.empty() ? why : ": " + why;
     };
     ValueChecks().record = &RecordFileProblem;
+    ValueChecks().shippedTunings = [] { return ShippedTunings(); };
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -155,6 +172,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display "
                                "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others "
                                "that Qt documents.\n");
+        text += QString::fromStdString(ShippedTuningsHelp());
         result.output = text.toStdString();
         return result;
     }
@@ -175,6 +193,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                    !why.empty()) {
             return Failed("--" + row.name + why);
         }
+    }
+    if (const OptionConflict* conflict = ConflictIn(result.options)) {
+        return Failed("--" + conflict->first + " and --" + conflict->second + ": " + conflict->why);
     }
     return result;
 }
