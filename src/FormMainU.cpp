@@ -557,7 +557,7 @@ void TFormMain::FormResize(QObject*) {
     for (int i = 0; i < n; ++i) {
         canvas.Rectangle(LaneEdge(i, W, n), 0, LaneEdge(i + 1, W, n), H);
     }
-    if (n > 0 && (FOptions.labels || !FOptions.scale.IsChromatic())) {
+    if (n > 0 && (FOptions.labels || !FOptions.scale.IsChromatic() || FOptions.tuning)) {
         LaneMarks marks;
         marks.lowestNote = note - range;
         for (int i = 0; i <= n; ++i) {
@@ -566,6 +566,13 @@ void TFormMain::FormResize(QObject*) {
         marks.height = H;
         marks.scale = &FOptions.scale;
         marks.labels = FOptions.labels;
+        if (FOptions.tuning) {
+            const TuningPitches pitches(
+                *FOptions.tuning, FOptions.keyboardMapping ? &*FOptions.keyboardMapping : nullptr);
+            marks.tuned = true;
+            // No more lines than the board has columns.
+            marks.degrees = pitches.Within(note - range, note + range, static_cast<std::size_t>(W));
+        }
         ImgBoard->DrawOnBitmap([&marks](QImage& bitmap) { DrawLaneMarks(bitmap, marks); });
     }
 }
