@@ -7,15 +7,20 @@
 # Usage: bench/callgrind-move.sh [BUILD_DIR] [MOVES]     (default: build-bench, 4000)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source-path=SCRIPTDIR
+source "$root/scripts/lib.sh"
+fail() {
+    echo "callgrind-move: $*" >&2
+    exit 1
+}
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 moves="${2:-4000}"
 bench="$build/bench/aerolyre_bench"
-[[ -x "$bench" ]] || { echo "callgrind-move: $bench is missing; build $build first" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "callgrind-move: valgrind is not installed" >&2; exit 1; }
-[[ "$moves" =~ ^[1-9][0-9]*$ ]] || { echo "callgrind-move: MOVES must be a positive number" >&2; exit 1; }
+[[ -x "$bench" ]] || fail "$bench is missing; build $build first"
+need_tools valgrind:valgrind
+[[ "$moves" =~ ^[1-9][0-9]*$ ]] || fail "MOVES must be a positive number"
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+start_scratch callgrind
 
 # Total instructions of one run of the benchmark with draw (1 or 0) and a number of moves.
 total() {

@@ -13,8 +13,12 @@
 # open without a sound card), SETTLE_MS (memory steady this long ends a run, default 2000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-source "$root/scripts/xvfb.sh"
-source "$root/scripts/jack.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$root/scripts/lib.sh"
+fail() {
+    echo "startup: $*" >&2
+    exit 1
+}
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 runs="${RUNS:-10}"
 settle="${SETTLE_MS:-2000}"
@@ -24,33 +28,19 @@ program="$build/src/aerolyre"
 minimal="$build/bench/aerolyre_minimal_window"
 probe="$build/bench/aerolyre_startup_probe"
 for file in "$program" "$minimal" "$probe"; do
-    [[ -x "$file" ]] || { echo "startup: $file is missing; build $build first" >&2; exit 1; }
+    [[ -x "$file" ]] || fail "$file is missing; build $build first"
 done
-for tool in Xvfb jackd jack_wait; do
-    [[ "$tool" == jack* && "$use_jack" == 0 ]] && continue
-    command -v "$tool" >/dev/null || { echo "startup: $tool is not installed" >&2; exit 1; }
-done
+need_tools Xvfb:xvfb
+[[ "$use_jack" == 0 ]] || need_tools jackd:jackd2 jack_lsp:jackd2
 
-scratch="$(mktemp -d)"
-xvfb_pid=""
-jack_pid=""
-cleanup() {
-    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
+start_scratch startup
 start_xvfb "$scratch" 1920x1080x24 || exit 1
 export XAUTHORITY=/dev/null
 unset QT_QPA_PLATFORM
 
 if [[ "$use_jack" != 0 ]]; then
-    if ! start_jack "$scratch" "aerolyre-startup-$$" 128 --no-realtime --port-max 32; then
-        echo "startup: the JACK server did not start" >&2
-        cat "$scratch/jackd.log" >&2
-        exit 1
-    fi
+    start_jack "$scratch" 128 --no-realtime --port-max 32 ||
+        fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
 fi
 
 soundfont="none"
@@ -68,9 +58,7 @@ measure() {
     shift
     local line
     if ! line="$("$probe" --settle-ms "$settle" -- "$@" 2>>"$log")"; then
-        echo "startup: measuring $1 failed:" >&2
-        cat "$log" >&2
-        exit 1
+        fail "measuring $1 failed: $(cat "$log")"
     fi
     sed -E 's/map_ms=([0-9.]+) peak_kb=([0-9]+) shared_kb=(-?[0-9]+)/\1 \2 \3/' <<<"$line"
 }

@@ -30,8 +30,12 @@
 # SYNTH=0 (the JACK MIDI port only).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-source "$root/scripts/xvfb.sh"
-source "$root/scripts/jack.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$root/scripts/lib.sh"
+fail() {
+    echo "timing: $*" >&2
+    exit 1
+}
 build="$(cd "${1:-$root/build-bench}" && pwd)"
 baseline="${BASELINE:+$(cd "$BASELINE" && pwd)}"
 period="${PERIOD:-256}"
@@ -42,44 +46,31 @@ builds=("$build")
 [[ -n "$baseline" ]] && builds=("$baseline" "$build")
 probe="$build/bench/aerolyre_timing_probe"
 for file in "$probe" "${builds[@]/%//src/aerolyre}"; do
-    [[ -x "$file" ]] || { echo "timing: $file is missing; build it first" >&2; exit 1; }
+    [[ -x "$file" ]] || fail "$file is missing; build it first"
 done
-for tool in Xvfb jackd jack_wait xdotool; do
-    command -v "$tool" >/dev/null || { echo "timing: $tool is not installed" >&2; exit 1; }
-done
+need_tools Xvfb:xvfb jackd:jackd2 jack_lsp:jackd2 xdotool:xdotool
 default_font=/usr/share/sounds/sf2/TimGM6mb.sf2
 fluid_font=/usr/share/sounds/sf2/FluidR3_GM.sf2
-[[ -f "$default_font" ]] || { echo "timing: $default_font is missing" >&2; exit 1; }
+[[ -f "$default_font" ]] || fail "$default_font is missing"
 
-scratch="$(mktemp -d)"
-xvfb_pid=""
-jack_pid=""
+start_scratch timing
 program_pid=""
-cleanup() {
-    [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+end_program() { end_process "$program_pid" TERM; }
+at_exit end_program
 
 start_xvfb "$scratch" 1280x800x24 || exit 1
 export XAUTHORITY=/dev/null
 
-server="aerolyre-timing-$$"
 scheduling="real-time"
-if [[ "${REALTIME:-1}" == 0 ]] ||
-    ! start_jack "$scratch" "$server" "$period" --realtime --port-max 64; then
+if [[ "${REALTIME:-1}" == 0 ]] || ! start_jack "$scratch" "$period" --realtime --port-max 64; then
     scheduling="not real-time"
-    start_jack "$scratch" "$server" "$period" --no-realtime --port-max 64 ||
-        { echo "timing: no JACK server:" >&2; cat "$scratch/jackd.log" >&2; exit 1; }
+    start_jack "$scratch" "$period" --no-realtime --port-max 64 ||
+        fail "no JACK server: $(cat "$scratch/jackd.log")"
 fi
 
 # The program as the end-to-end tests run it: no PulseAudio, no ALSA device, so the built-in
 # synth plays through the JACK server.
-echo "# no devices" >"$scratch/asound.conf"
-program_env=(env PULSE_SERVER="unix:$scratch/no-pulse" ALSA_CONFIG_PATH="$scratch/asound.conf"
-    QT_QPA_PLATFORM=xcb)
+without_audio_devices
 
 # One run: measure LABEL PROGRAM PROBE_ARGS... -- PROGRAM_ARGS...; writes LABEL.name=value
 # lines to $scratch/run.

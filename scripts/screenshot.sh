@@ -10,8 +10,8 @@
 # and really plays on a machine without a sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-source "$root/scripts/xvfb.sh"
-source "$root/scripts/jack.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$root/scripts/lib.sh"
 # Up to two places, then the program's own arguments after --.
 places=()
 while [[ $# -gt 0 && $1 != -- ]]; do
@@ -26,9 +26,13 @@ if [[ ${#places[@]} -gt 2 ]]; then
 fi
 build="${places[0]:-$root/build}"
 output="${places[1]:-$root/docs/screenshot.png}"
-for tool in Xvfb xdotool import convert jackd jack_wait; do
-    command -v "$tool" >/dev/null || { echo "screenshot: $tool is not installed" >&2; exit 1; }
-done
+fail() {
+    echo "screenshot: $*" >&2
+    [[ -f "${scratch:-}/app.log" ]] && sed 's/^/  program: /' "$scratch/app.log" >&2
+    exit 1
+}
+need_tools Xvfb:xvfb xdotool:xdotool import:imagemagick convert:imagemagick jackd:jackd2 \
+    jack_lsp:jackd2
 
 # Build only the program; an existing build tree keeps its own options.
 if [[ -f "$build/CMakeCache.txt" ]]; then
@@ -38,24 +42,14 @@ else
 fi
 program="$(cd "$build" && pwd)/src/aerolyre"
 
-scratch="$(mktemp -d)"
-xvfb_pid="" jack_pid="" app_pid=""
-cleanup() {
-    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [[ -n "$jack_pid" ]] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "screenshot: $*" >&2
-    [[ -f "$scratch/app.log" ]] && sed 's/^/  program: /' "$scratch/app.log" >&2
-    exit 1
-}
+start_scratch screenshot
+app_pid=""
+end_app() { end_process "$app_pid" TERM; }
+at_exit end_app
 
 start_xvfb "$scratch" 1100x600x24 || fail "no X server"
 
-start_jack "$scratch" "aerolyre-screenshot-$$" 128 --no-realtime ||
+start_jack "$scratch" 128 --no-realtime ||
     fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
 
 # Run in the scratch directory, so nothing the program writes lands in the tree.

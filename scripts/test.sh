@@ -17,6 +17,6 @@ export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
     -DAEROLYRE_SANITIZE=ON -DAEROLYRE_E2E_TESTS=OFF
 ctest --test-dir "$root/build-asan" --output-on-failure --timeout 900
 
-# Each fuzzer for a short fixed time; a crash fails the run. README.md, "Fuzzing", says how to
-# run them longer.
+# Each fuzzer for a short fixed time; a crash fails the run. docs/development.md, "Fuzzing",
+# says how to run them longer.
 "$root/scripts/fuzz.sh" 25

@@ -4,20 +4,15 @@
 # its confirmation, and a clean end on SIGTERM.
 # Usage: WindowUnderXvfb.sh PROGRAM
 set -euo pipefail
-source "$(dirname "$0")/../scripts/xvfb.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/../scripts/lib.sh"
 program="$1"
-for tool in Xvfb xdotool od; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+need_tools Xvfb:xvfb xdotool:xdotool od:coreutils
 
-scratch="$(mktemp -d)"
-xvfb_pid="" app_pid=""
-cleanup() {
-    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+start_scratch window
+app_pid=""
+end_app() { end_process "$app_pid" TERM; }
+at_exit end_app
 fail() {
     echo "FAIL: $*" >&2
     [[ -f "$scratch/app.log" ]] && sed 's/^/  program: /' "$scratch/app.log" >&2

@@ -4,12 +4,9 @@
 # Usage: build_script.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR
+source "$root/scripts/lib.sh"
+start_scratch build-script
 printf '#!/bin/sh\necho "$*" >>"%s/calls"\n' "$scratch" >"$scratch/cmake"
 chmod +x "$scratch/cmake"
 

@@ -169,8 +169,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         // The usage line names the program, also where Qt does not know it yet.
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: aerolyre [options]"));
-        text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display "
-                               "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others "
+        text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
+                               "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
                                "that Qt documents.\n");
         text += QString::fromStdString(ShippedTuningsHelp());
         result.output = text.toStdString();

@@ -59,6 +59,26 @@ std::vector<ShippedTuning> Shipped() {
                                         : std::vector<ShippedTuning>{};
 }
 
+// An option that is on or off, on the command line (a switch) and in the menu (a toggle).
+OptionRow Toggle(const char* name, const char* help, const char* menuText,
+                 bool StartOptions::*field, unsigned effects) {
+    OptionRow row;
+    row.name = name;
+    row.help = help;
+    row.menu = MenuEntry::Toggle;
+    row.menuText = menuText;
+    row.effects = effects;
+    row.isOn = [field](const StartOptions& o) { return o.*field; };
+    row.turn = [field](StartOptions& o, bool on) { o.*field = on; };
+    return row;
+}
+
+// What the program's check of a value says: empty when it passes, or when there is none.
+std::string Checked(const std::function<std::string(const std::string&)>& check,
+                    const std::string& text) {
+    return check ? check(text) : std::string();
+}
+
 std::vector<OptionRow> MakeTable() {
     std::vector<OptionRow> rows;
 
@@ -85,15 +105,9 @@ std::vector<OptionRow> MakeTable() {
     listPorts.turn = [](StartOptions& o, bool on) { o.listPorts = on; };
     rows.push_back(listPorts);
 
-    OptionRow labels;
-    labels.name = "labels";
-    labels.help = "Name the semitone lines at the top of the board (C4 = MIDI note 60).";
-    labels.menu = MenuEntry::Toggle;
-    labels.menuText = "Note labels";
-    labels.effects = Repaint;
-    labels.isOn = [](const StartOptions& o) { return o.labels; };
-    labels.turn = [](StartOptions& o, bool on) { o.labels = on; };
-    rows.push_back(labels);
+    rows.push_back(Toggle("labels",
+                          "Name the semitone lines at the top of the board (C4 = MIDI note 60).",
+                          "Note labels", &StartOptions::labels, Repaint));
 
     OptionRow scale;
     scale.name = "scale";
@@ -254,27 +268,16 @@ std::vector<OptionRow> MakeTable() {
     };
     rows.push_back(loudness);
 
-    OptionRow penPressure;
-    penPressure.name = "pen-pressure";
-    penPressure.help = "With a tablet's pen, its pressure sets the loudness in the place of the "
-                       "vertical position; the position still sets the pitch.";
-    penPressure.menu = MenuEntry::Toggle;
-    penPressure.menuText = "Pen pressure";
-    penPressure.effects = Repaint;
-    penPressure.isOn = [](const StartOptions& o) { return o.penPressure; };
-    penPressure.turn = [](StartOptions& o, bool on) { o.penPressure = on; };
-    rows.push_back(penPressure);
+    rows.push_back(Toggle("pen-pressure",
+                          "With a tablet's pen, its pressure sets the loudness in the place of "
+                          "the vertical position; the position still sets the pitch.",
+                          "Pen pressure", &StartOptions::penPressure, Repaint));
 
-    OptionRow mpe;
-    mpe.name = "mpe";
-    mpe.help = "Play an MPE lower zone: manager channel 1, each note on a member channel 2-16 of "
-               "its own with its own bend, and on a touch screen one note per finger.";
-    mpe.menu = MenuEntry::Toggle;
-    mpe.menuText = "MPE";
-    mpe.effects = Resend | Repaint;
-    mpe.isOn = [](const StartOptions& o) { return o.mpe; };
-    mpe.turn = [](StartOptions& o, bool on) { o.mpe = on; };
-    rows.push_back(mpe);
+    rows.push_back(Toggle("mpe",
+                          "Play an MPE lower zone: manager channel 1, each note on a member "
+                          "channel 2-16 of its own with its own bend, and on a touch screen one "
+                          "note per finger.",
+                          "MPE", &StartOptions::mpe, Resend | Repaint));
 
     OptionRow bendRange;
     bendRange.name = "bend-range";
@@ -333,10 +336,8 @@ std::vector<OptionRow> MakeTable() {
         if (text.empty()) {
             return " takes the name of the file to record into, not \"\"";
         }
-        if (ValueChecks().record) {
-            if (std::string why = ValueChecks().record(text); !why.empty()) {
-                return why;
-            }
+        if (std::string why = Checked(ValueChecks().record, text); !why.empty()) {
+            return why;
         }
         o.record = text;
         o.recording = true;
@@ -356,10 +357,8 @@ std::vector<OptionRow> MakeTable() {
     soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
     soundFont.effects = Synth;
     soundFont.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (ValueChecks().soundFont) {
-            if (std::string why = ValueChecks().soundFont(text); !why.empty()) {
-                return why;
-            }
+        if (std::string why = Checked(ValueChecks().soundFont, text); !why.empty()) {
+            return why;
         }
         o.soundFont = text;
         return {};

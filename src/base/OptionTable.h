@@ -54,8 +54,8 @@ struct OptionRow {
 
     /// A switch or a toggle: whether it is on, and turning it on or off. A choice whose
     /// offered value is empty turns the option off with it.
-    bool (*isOn)(const StartOptions&) = nullptr;
-    void (*turn)(StartOptions&, bool on) = nullptr;
+    std::function<bool(const StartOptions&)> isOn;
+    std::function<void(StartOptions&, bool on)> turn;
     /// A value: reads text into options. Empty on success, else why not, as the text that
     /// follows "--name" in the error line (" takes a whole number from 0 to 100, not \"x\"");
     /// options then stay as they were.

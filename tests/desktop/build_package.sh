@@ -2,12 +2,12 @@
 # Builds the Debian package of a build tree with CPack into OUT_DIR (emptied first).
 # Usage: build_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 BUILD_DIR OUT_DIR"
 build="$1" out="$2"
 
-need_tool cpack cmake
-need_tool dpkg-shlibdeps dpkg-dev
+need_tools cpack:cmake dpkg-shlibdeps:dpkg-dev
 [[ -f "$build/CPackConfig.cmake" ]] || fail "no CPack configuration in $build"
 rm -rf "$out"
 mkdir -p "$out"

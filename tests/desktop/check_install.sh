@@ -7,13 +7,14 @@
 # Usage: check_install.sh BUILD_DIR APP_ID BINARY|-
 #   BINARY is the program's file name, or - while the build has no program.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 [[ $# -eq 3 ]] || fail "usage: $0 BUILD_DIR APP_ID BINARY|-"
 build="$1" id="$2" binary="$3"
 
-need_tool appstreamcli appstream
+need_tools appstreamcli:appstream
 [[ -x /usr/libexec/appstreamcli-compose ]] || fail "appstreamcli compose is not installed (Debian package appstream-compose)"
-make_scratch
+start_scratch desktop
 root="$scratch/root"
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||

@@ -3,6 +3,7 @@
 # metainfo, the icon and the program agree on the application id, binary and version.
 # Usage: check_metadata.sh RESOURCES_DIR APP_ID VERSION BINARY
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 [[ $# -eq 4 ]] || fail "usage: $0 RESOURCES_DIR APP_ID VERSION BINARY"
 res="$1" id="$2" version="$3" binary="$4"
@@ -10,9 +11,7 @@ desktop="$res/$id.desktop"
 metainfo="$res/$id.metainfo.xml"
 icon="$res/$id.svg"
 
-need_tool desktop-file-validate desktop-file-utils
-need_tool appstreamcli appstream
-need_tool xmllint libxml2-utils
+need_tools desktop-file-validate:desktop-file-utils appstreamcli:appstream xmllint:libxml2-utils
 for f in "$desktop" "$metainfo" "$icon"; do
     [[ -f "$f" ]] || fail "missing $f"
 done

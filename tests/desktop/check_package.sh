@@ -4,12 +4,12 @@
 # Usage: check_package.sh OUT_DIR APP_ID VERSION BINARY|-
 #   BINARY is the program's file name, or - while the build has no program.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 [[ $# -eq 4 ]] || fail "usage: $0 OUT_DIR APP_ID VERSION BINARY|-"
 out="$1" id="$2" version="$3" binary="$4"
 
-need_tool dpkg-deb dpkg
-need_tool dpkg-checkbuilddeps dpkg-dev
+need_tools dpkg-deb:dpkg dpkg-checkbuilddeps:dpkg-dev
 arch="$(dpkg --print-architecture)"
 deb="$out/aerolyre_${version}_${arch}.deb"
 [[ -f "$deb" ]] || fail "no package $deb"
@@ -39,7 +39,7 @@ if [[ "$binary" != - ]]; then
 fi
 
 # Every dependency must be a real package that this Debian system can satisfy.
-make_scratch
+start_scratch desktop
 printf 'Source: aerolyre\n\nPackage: aerolyre\nArchitecture: any\n' >"$scratch/control"
 dpkg-checkbuilddeps -d "$depends" -c '' "$scratch/control" ||
     fail "this system does not satisfy the package's Depends: '$depends'"

@@ -4,37 +4,26 @@
 # show its icon in the task bar.
 # Usage: check_wm_class.sh PROGRAM DESKTOP_FILE
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../../scripts/xvfb.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 PROGRAM DESKTOP_FILE"
 program="$1" desktop="$2"
 
-need_tool Xvfb xvfb
-need_tool xdotool xdotool
-need_tool xprop x11-utils
+need_tools Xvfb:xvfb xdotool:xdotool xprop:x11-utils
 [[ -x "$program" ]] || fail "no program $program"
 wanted="$(desktop_value "$desktop" StartupWMClass)"
 [[ -n "$wanted" ]] || fail "the launcher sets no StartupWMClass"
 
-make_scratch
-pids=()
-stop_all() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$scratch"
-}
-trap stop_all EXIT
+start_scratch desktop
+app=""
+end_app() { end_process "$app" TERM; }
+at_exit end_app
 
 start_xvfb "$scratch" 1280x800x24 || fail "no X server"
-pids+=("$xvfb_pid")
 
 cd "$scratch"
 JACK_NO_START_SERVER=1 "$program" >"$scratch/program.log" 2>&1 &
 app=$!
-pids+=("$app")
 window=""
 for ((i = 0; i < 100; i++)); do
     kill -0 "$app" 2>/dev/null || fail "the program ended early: $(cat "$scratch/program.log")"

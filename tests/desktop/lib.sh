@@ -1,21 +1,8 @@
 # shellcheck shell=bash
-# Helpers shared by the desktop integration test scripts (sourced, not run).
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-need_tool() {
-    command -v "$1" >/dev/null || fail "'$1' is not installed (Debian package $2)"
-}
-
-# Makes a private scratch directory in $scratch, removed when the script exits.
-make_scratch() {
-    scratch="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-desktop.XXXXXX")" ||
-        fail "cannot create a scratch directory"
-    trap 'rm -rf "$scratch"' EXIT
-}
+# Helpers shared by the desktop integration test scripts (sourced, not run), on top of
+# scripts/lib.sh (fail, need_tools, the scratch directory, Xvfb).
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 # The tunings that ship with the program, one file name a line, as the source tree holds them.
 shipped_tunings() {

@@ -5,16 +5,16 @@
 # crashing or a Qt start-up error.
 # Usage: start_package.sh OUT_DIR VERSION BINARY
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/lib.sh"
 [[ $# -eq 3 ]] || fail "usage: $0 OUT_DIR VERSION BINARY"
 out="$1" version="$2" binary="$3"
 run_seconds=3
 
-need_tool dpkg-deb dpkg
-need_tool ldd libc-bin
+need_tools dpkg-deb:dpkg ldd:libc-bin
 deb="$out/aerolyre_${version}_$(dpkg --print-architecture).deb"
 [[ -f "$deb" ]] || fail "no package $deb"
-make_scratch
+start_scratch desktop
 root="$scratch/root"
 dpkg-deb --extract "$deb" "$root" || fail "dpkg-deb cannot unpack $deb"
 program="$root/usr/bin/$binary"

@@ -1,18 +1,14 @@
 # shellcheck shell=bash
-# What the end-to-end scripts share (sourced, not run): a scratch directory, a private JACK
-# server with the counting MIDI peer (tests/support/CountingMidiPeer.cpp) as the dump, the
-# dump's messages as hex lines, the real program under Xvfb (start_xvfb, from
-# scripts/xvfb.sh), and ending all of it on exit; a dump that lost an event fails the script.
-# A script calls e2e_setup first, then start_jack_server, start_dump and start_program.
+# What the end-to-end scripts share (sourced, not run): on top of scripts/lib.sh (the scratch
+# directory, Xvfb, a private JACK server and ending all of it on exit), the counting MIDI peer
+# (tests/support/CountingMidiPeer.cpp) as the dump, the dump's messages as hex lines and the
+# real program under Xvfb; a dump that lost an event fails the script.
+# A script calls e2e_setup first, then start_xvfb, start_jack_server, start_dump and
+# start_program. The scratch directory is $work.
 # The peer is $AEROLYRE_MIDI_PEER (ctest sets it), else aerolyre_midi_peer in the build tree
 # of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer).
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 # The dump's port, as the program lists it.
 dump_port="aerolyre-e2e-dump:input"
@@ -28,36 +24,22 @@ done
 unset channel
 
 # Checks the tools, given as COMMAND:DEBIAN_PACKAGE, makes the scratch directory $work and
-# ends everything started here when the script exits.
+# ends everything started here when the script exits: the program, then the dump (which fails
+# the script when it lost an event), then the servers. The program runs as program_env says:
+# nothing reaches the dump unless its port is chosen.
 e2e_setup() {
-    local tool
-    for tool in "$@"; do
-        command -v "${tool%%:*}" >/dev/null ||
-            fail "'${tool%%:*}' is not installed (Debian package ${tool#*:})"
-    done
-    work="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-e2e.XXXXXX")" ||
-        fail "cannot create a scratch directory"
-    xvfb_pid="" jackd_pid="" dump_pid="" program_pid="" window=""
-    trap e2e_cleanup EXIT
-    # The program runs with no PulseAudio server and no ALSA device: its default port, the
-    # built-in synth, plays through the JACK server or finds no output; either way nothing
-    # reaches the dump unless its port is chosen.
-    echo "# no devices" >"$work/asound.conf"
-    program_env=(env PULSE_SERVER="unix:$work/no-pulse" ALSA_CONFIG_PATH="$work/asound.conf"
-        QT_QPA_PLATFORM=xcb)
+    need_tools "$@"
+    start_scratch e2e
+    work="$scratch"
+    dump_pid="" program_pid="" window=""
+    at_exit end_e2e
+    without_audio_devices
 }
 
-# Ends one process with the signal, then firmly after 10 s, and reaps it.
-end_process() {
-    local pid="$1" signal="$2"
-    [[ -n "$pid" ]] || return 0
-    kill "-$signal" "$pid" 2>/dev/null || return 0
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+end_e2e() {
+    end_process "$program_pid" TERM
+    program_pid=""
+    stop_dump
 }
 
 # Ends the dump: it leaves the server cleanly on SIGINT (a killed client would hold a
@@ -76,55 +58,15 @@ stop_dump() {
     fi
 }
 
-# Ends what the script started, by process id, then removes the scratch, and exits with the
-# script's status (or $1), or 1 when the dump lost an event.
-e2e_cleanup() {
-    local status="${1:-$?}"
-    end_process "$program_pid" TERM
-    end_process "$xvfb_pid" TERM
-    stop_dump || status=1
-    end_process "$jackd_pid" TERM
-    rm -rf "$work"
-    exit "$status"
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local seconds="$1" i
-    shift
-    for ((i = 0; i < seconds * 20; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
-# A private JACK server, exported as JACK_DEFAULT_SERVER. JACK's machine-wide table holds 8
-# servers, and a server that could not clean up keeps its name's entry until a server of that
-# name starts again: so a small pool of fixed names, the first one no running server has.
+# A private JACK server for the dump. Synchronous: a cycle waits for every client, so a peer
+# that is late (no real-time scheduling here) still gets every message instead of skipping a
+# cycle. jack_scheduling: --realtime for a script that compares time stamps with frames;
+# jack_sync: "" for the server's default, asynchronous mode; jack_period: frames.
 start_jack_server() {
-    export JACK_NO_START_SERVER=1
-    local i name
-    for i in 0 1 2 3 4 5 6 7; do
-        name="aerolyre-e2e-$i"
-        JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && continue
-        # Synchronous: a cycle waits for every client, so a peer that is late (no real-time
-        # scheduling here) still gets every message instead of skipping a cycle.
-        # jack_scheduling: --realtime for a script that compares time stamps with frames;
-        # jack_sync: "" for the server's default, asynchronous mode; jack_period: frames.
-        # shellcheck disable=SC2086  # jack_sync is one option or none
-        jackd "${jack_scheduling:---no-realtime}" ${jack_sync---sync} --timeout 2000 \
-            --name "$name" -d dummy -r 48000 -p "${jack_period:-128}" \
-            >"$work/jackd.log" 2>&1 &
-        jackd_pid=$!
-        if JACK_DEFAULT_SERVER="$name" wait_for 10 jack_lsp; then
-            export JACK_DEFAULT_SERVER="$name"
-            return 0
-        fi
-        end_process "$jackd_pid" TERM
-        jackd_pid=""
-    done
-    fail "no JACK server came up: $(cat "$work/jackd.log")"
+    # shellcheck disable=SC2086  # jack_sync is one option or none
+    start_jack "$work" "${jack_period:-128}" "${jack_scheduling:---no-realtime}" \
+        ${jack_sync---sync} --timeout 2000 ||
+        fail "no JACK server came up: $(cat "$work/jackd.log")"
 }
 
 # The peer: one MIDI input port whose every message is written, as it arrives, to

@@ -154,10 +154,10 @@ rm "${saved[0]}"
 
 echo "case 4: closing the window and discarding the take"
 start_program "$program" --port "${dump_port%%:*}" || fail "the program did not start"
-scratch="${TMPDIR:-/tmp}/aerolyre-take-$program_pid.mid"
+menu_take="${TMPDIR:-/tmp}/aerolyre-take-$program_pid.mid"
 menu_entry 7
 play 100
-[[ -f $scratch ]] || fail "no take at $scratch while recording"
+[[ -f $menu_take ]] || fail "no take at $menu_take while recording"
 "$close_window" "$window" || fail "cannot close the window"
 answer_box "Tab space" # from Save to Discard
 wait_for 10 program_gone || fail "the program did not end after Discard"
@@ -165,6 +165,6 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat program.log)"
-[[ -z "$(saved_takes)" && ! -e $scratch ]] || fail "a discarded take was kept: $(saved_takes) $scratch"
+[[ -z "$(saved_takes)" && ! -e $menu_take ]] || fail "a discarded take was kept: $(saved_takes) $menu_take"
 ! grep -q "not saved" program.log || fail "stderr speaks of a discarded take: $(cat program.log)"
 echo "all cases passed"

@@ -80,12 +80,10 @@ EOF
 # and the X server running when it stops early; the caller ends them.
 run_case() {
     local case_name="$1" problems=() window="" start status=0
-    # A fresh X server each case, in a directory of its own: start_xvfb reads the display
-    # number from a file there, which must not be the last server's.
+    # A fresh X server each case, with its log in a directory of its own.
     mkdir "$work/$case_name"
-    : >"$work/$case_name/display"
     start_xvfb "$work/$case_name" 1280x800x24 || return 1
-    # Nothing reaches the dump until its port is chosen (see lib.sh).
+    # Nothing reaches the dump until its port is chosen (see e2e_setup).
     start_program "$program" || return 1
 
     # Choose the dump's port: the item below "Default Midi Port" in the "MidiOut" box.

@@ -31,15 +31,13 @@ e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 /usr/bin/python
 
 # The load: two busy loops, one for each core, ended on exit.
 load_pids=()
-stress_cleanup() {
-    local status=$? pid
+end_load() {
+    local pid
     for pid in "${load_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        end_process "$pid" TERM
     done
-    e2e_cleanup "$status"
 }
-trap stress_cleanup EXIT
+at_exit end_load
 
 realtime=0
 if [[ ${NOTHING_LOST_REALTIME:-1} == 1 ]] && chrt -f 1 true 2>/dev/null; then

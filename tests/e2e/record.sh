@@ -35,16 +35,14 @@ e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 \
 
 # The full disk's mount point, unmounted on exit once the program no longer holds it.
 full=""
-record_cleanup() {
-    local status=$?
+unmount_full() {
     end_process "$program_pid" TERM
     program_pid=""
     if [[ -n $full ]] && mountpoint -q "$full"; then
         umount "$full" || true
     fi
-    e2e_cleanup "$status"
 }
-trap record_cleanup EXIT
+at_exit unmount_full
 
 # The checks on the files, each a subcommand; mido reads every file.
 # shellcheck disable=SC2016  # Python, not shell

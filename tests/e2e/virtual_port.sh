@@ -173,8 +173,8 @@ if [[ ! -e /dev/snd/seq ]]; then
 fi
 command -v aseqdump >/dev/null || fail "'aseqdump' is not installed (Debian package alsa-utils)"
 stop_dump || exit 1
-end_process "$jackd_pid" TERM
-jackd_pid=""
+end_process "$jack_pid" TERM
+jack_pid=""
 start_program "$program" --port "Virtual Port" || fail "the program did not start (ALSA)"
 wait_for 10 bash -c "aconnect -o | grep -q \"'virtual out'\"" ||
     fail "no ALSA port 'Aerolyre:virtual out': $(aconnect -o)"
