@@ -225,8 +225,14 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
           "harmonic-minor", "Bb", "--tuning <FILE>", "--kbm <FILE>", "--bend-range <SEMITONES>"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
-    EXPECT_NE(help.output.find("The tunings that ship with the program, for --tuning, are in " +
-                               ShippedTuningFolder() + ": 19-edo.scl, 24-edo.scl,"),
+    // The folder of the shipped tunings and their files, wrapped as the rest.
+    std::string oneLine = help.output;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    EXPECT_NE(oneLine.find("The tunings that ship with the program, for --tuning, are in " +
+                           ShippedTuningFolder() +
+                           ": 19-edo.scl, 24-edo.scl, 31-edo.scl, "
+                           "bohlen-pierce.scl, just-major.scl, "
+                           "meantone-quarter-comma.scl, pythagorean.scl."),
               std::string::npos)
         << help.output;
     const CommandLine version = Parse({"--version"});

@@ -103,19 +103,38 @@ std::string RecordFileProblem(const std::string& name) {
     return {};
 }
 
+// Words in lines of at most 80 characters, as the rest of --help.
+std::string Wrapped(const std::vector<std::string>& words) {
+    std::string text;
+    std::size_t line = 0;
+    for (const std::string& word : words) {
+        if (line > 0 && line + 1 + word.size() > 80) {
+            text += "\n";
+            line = 0;
+        } else if (line > 0) {
+            text += " ";
+            ++line;
+        }
+        text += word;
+        line += word.size();
+    }
+    return text + "\n";
+}
+
 // Where --help says the shipped tunings are.
 std::string ShippedTuningsHelp() {
     const std::string folder = ShippedTuningFolder();
-    std::string names;
-    for (const ShippedTuning& tuning : ShippedTunings()) {
-        names +=
-            (names.empty() ? "" : ", ") + std::filesystem::path(tuning.file).filename().string();
+    const std::vector<ShippedTuning>& tunings = ShippedTunings();
+    if (tunings.empty()) {
+        return "\nNo tunings that ship with the program were found in\n" + folder + ".\n";
     }
-    if (names.empty()) {
-        return "\nNo tunings that ship with the program were found in " + folder + ".\n";
+    std::vector<std::string> words;
+    for (const ShippedTuning& tuning : tunings) {
+        words.push_back(std::filesystem::path(tuning.file).filename().string() + ",");
     }
-    return "\nThe tunings that ship with the program, for --tuning, are in " + folder + ": " +
-           names + ".\n";
+    words.back().back() = '.';
+    return "\nThe tunings that ship with the program, for --tuning, are in\n" + folder + ":\n" +
+           Wrapped(words);
 }
 
 CommandLine Failed(const std::string& line) {

@@ -15,6 +15,7 @@ check_program_finds_tunings() {
     local help names
     help="$(env -u DISPLAY JACK_NO_START_SERVER=1 "$1" --help)" ||
         fail "$1 --help failed: $help"
+    help="$(tr '\n' ' ' <<<"$help")"
     names="$(shipped_tunings | paste -sd, | sed 's/,/, /g')"
     [[ $help == *"The tunings that ship with the program, for --tuning, are in $2: $names."* ]] ||
         fail "$1 does not find its tunings in $2: $(grep -i tuning <<<"$help")"
