@@ -171,6 +171,90 @@ std::vector<OptionRow> MakeTable() {
     };
     rows.push_back(snap);
 
+    OptionRow loudness;
+    loudness.name = "loudness";
+    loudness.valueName = "TARGET";
+    loudness.help = "Where the vertical position's loudness goes: cc11 (expression, the "
+                    "default), cc7 (volume), cc74 (brightness), pressure (channel pressure), "
+                    "velocity (the note-on's, at the press only) or none.";
+    loudness.menu = MenuEntry::Choice;
+    loudness.menuText = "Loudness";
+    loudness.effects = Repaint;
+    loudness.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
+        if (!target) {
+            return " takes one of " + Join(LoudnessTargetNames(), ", ") + ", not " + Quoted(text);
+        }
+        o.loudness = *target;
+        return {};
+    };
+    loudness.write = [](const StartOptions& o) { return LoudnessTargetName(o.loudness); };
+    loudness.choices = [](const StartOptions& o) {
+        std::vector<OptionChoice> choices;
+        for (const std::string& name : LoudnessTargetNames()) {
+            choices.push_back({name, name, {}, name == LoudnessTargetName(o.loudness)});
+        }
+        return choices;
+    };
+    rows.push_back(loudness);
+
+    rows.push_back(Toggle("pen-pressure",
+                          "With a tablet's pen, its pressure sets the loudness in the place of "
+                          "the vertical position; the position still sets the pitch.",
+                          "Pen pressure", &StartOptions::penPressure, Repaint));
+
+    rows.push_back(Toggle("mpe",
+                          "Play an MPE lower zone: manager channel 1, each note on a member "
+                          "channel 2-16 of its own with its own bend, and on a touch screen one "
+                          "note per finger.",
+                          "MPE", &StartOptions::mpe, Resend | Repaint));
+
+    OptionRow record;
+    record.name = "record";
+    record.valueName = "FILE";
+    record.help = "Record everything sent to the output, from start to exit, into FILE as a "
+                  "Standard MIDI File (\".mid\" is added to a name without a suffix).";
+    record.menu = MenuEntry::Toggle;
+    record.menuText = "Record";
+    record.menuGroup = true;
+    record.menuAction = "Save MIDI File";
+    record.effects = Take;
+    record.isOn = [](const StartOptions& o) { return o.recording; };
+    record.turn = [](StartOptions& o, bool on) { o.recording = on; };
+    record.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes the name of the file to record into, not \"\"";
+        }
+        if (std::string why = Checked(ValueChecks().record, text); !why.empty()) {
+            return why;
+        }
+        o.record = text;
+        o.recording = true;
+        return {};
+    };
+    record.write = [](const StartOptions& o) { return o.record; };
+    rows.push_back(record);
+
+    OptionRow soundFont;
+    soundFont.name = "soundfont";
+    soundFont.valueName = "FILE";
+    soundFont.help = "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the "
+                     "one it finds.";
+    soundFont.menu = MenuEntry::File;
+    soundFont.menuText = "SoundFont…";
+    soundFont.menuGroup = true;
+    soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
+    soundFont.effects = Synth;
+    soundFont.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (std::string why = Checked(ValueChecks().soundFont, text); !why.empty()) {
+            return why;
+        }
+        o.soundFont = text;
+        return {};
+    };
+    soundFont.write = [](const StartOptions& o) { return o.soundFont; };
+    rows.push_back(soundFont);
+
     OptionRow tuning;
     tuning.name = "tuning";
     tuning.valueName = "FILE";
@@ -179,6 +263,7 @@ std::vector<OptionRow> MakeTable() {
                   "twelve-tone equal.";
     tuning.menu = MenuEntry::Choice;
     tuning.menuText = "Tuning";
+    tuning.menuGroup = true;
     tuning.fileEntry = "From file…";
     tuning.fileFilter = "Scala tunings (*.scl);;All files (*)";
     tuning.effects = Repaint;
@@ -241,44 +326,6 @@ std::vector<OptionRow> MakeTable() {
     };
     rows.push_back(kbm);
 
-    OptionRow loudness;
-    loudness.name = "loudness";
-    loudness.valueName = "TARGET";
-    loudness.help = "Where the vertical position's loudness goes: cc11 (expression, the "
-                    "default), cc7 (volume), cc74 (brightness), pressure (channel pressure), "
-                    "velocity (the note-on's, at the press only) or none.";
-    loudness.menu = MenuEntry::Choice;
-    loudness.menuText = "Loudness";
-    loudness.effects = Repaint;
-    loudness.read = [](StartOptions& o, const std::string& text) -> std::string {
-        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
-        if (!target) {
-            return " takes one of " + Join(LoudnessTargetNames(), ", ") + ", not " + Quoted(text);
-        }
-        o.loudness = *target;
-        return {};
-    };
-    loudness.write = [](const StartOptions& o) { return LoudnessTargetName(o.loudness); };
-    loudness.choices = [](const StartOptions& o) {
-        std::vector<OptionChoice> choices;
-        for (const std::string& name : LoudnessTargetNames()) {
-            choices.push_back({name, name, {}, name == LoudnessTargetName(o.loudness)});
-        }
-        return choices;
-    };
-    rows.push_back(loudness);
-
-    rows.push_back(Toggle("pen-pressure",
-                          "With a tablet's pen, its pressure sets the loudness in the place of "
-                          "the vertical position; the position still sets the pitch.",
-                          "Pen pressure", &StartOptions::penPressure, Repaint));
-
-    rows.push_back(Toggle("mpe",
-                          "Play an MPE lower zone: manager channel 1, each note on a member "
-                          "channel 2-16 of its own with its own bend, and on a touch screen one "
-                          "note per finger.",
-                          "MPE", &StartOptions::mpe, Resend | Repaint));
-
     OptionRow bendRange;
     bendRange.name = "bend-range";
     bendRange.valueName = "SEMITONES";
@@ -319,52 +366,6 @@ std::vector<OptionRow> MakeTable() {
         return choices;
     };
     rows.push_back(bendRange);
-
-    OptionRow record;
-    record.name = "record";
-    record.valueName = "FILE";
-    record.help = "Record everything sent to the output, from start to exit, into FILE as a "
-                  "Standard MIDI File (\".mid\" is added to a name without a suffix).";
-    record.menu = MenuEntry::Toggle;
-    record.menuText = "Record";
-    record.menuGroup = true;
-    record.menuAction = "Save MIDI File";
-    record.effects = Take;
-    record.isOn = [](const StartOptions& o) { return o.recording; };
-    record.turn = [](StartOptions& o, bool on) { o.recording = on; };
-    record.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (text.empty()) {
-            return " takes the name of the file to record into, not \"\"";
-        }
-        if (std::string why = Checked(ValueChecks().record, text); !why.empty()) {
-            return why;
-        }
-        o.record = text;
-        o.recording = true;
-        return {};
-    };
-    record.write = [](const StartOptions& o) { return o.record; };
-    rows.push_back(record);
-
-    OptionRow soundFont;
-    soundFont.name = "soundfont";
-    soundFont.valueName = "FILE";
-    soundFont.help = "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the "
-                     "one it finds.";
-    soundFont.menu = MenuEntry::File;
-    soundFont.menuText = "SoundFont…";
-    soundFont.menuGroup = true;
-    soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
-    soundFont.effects = Synth;
-    soundFont.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (std::string why = Checked(ValueChecks().soundFont, text); !why.empty()) {
-            return why;
-        }
-        o.soundFont = text;
-        return {};
-    };
-    soundFont.write = [](const StartOptions& o) { return o.soundFont; };
-    rows.push_back(soundFont);
 
     return rows;
 }
