@@ -776,14 +776,21 @@ TEST_F(OptionsMenuTest, WithoutMpeATouchPlaysAsTheMouse) {
     EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 0B 3F", "90 48 7F", "80 48 00"}));
 }
 
+// Also with a fixed bend range of 2, where glides strike their notes again on other keys and
+// member channels.
 TEST_F(OptionsMenuTest, MpeLeavesNoNoteHangingOverTouchesPressesAndSettingsChanges) {
-    StartOptions options;
-    options.mpe = true;
-    Start(options);
-    SpinEdit* boxes[] = {Form->SpnNote, Form->SpnVoice, Form->SpnRange};
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton};
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (unsigned run = 0; run < 12; ++run) {
+        const unsigned seed = run % 6 + 1;
+        StartOptions options;
+        options.mpe = true;
+        options.bendRange = run < 6 ? 0 : 2;
+        if (seed == 1) {
+            Start(options);
+        }
+        SpinEdit* boxes[] = {Form->SpnNote, Form->SpnVoice, Form->SpnRange};
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", bend range " +
+                     std::to_string(options.bendRange));
         std::mt19937 random(seed);
         const auto pick = [&random](int n) {
             return std::uniform_int_distribution<int>(0, n - 1)(random);
@@ -863,6 +870,17 @@ TEST_F(OptionsMenuTest, MpeLeavesNoNoteHangingOverTouchesPressesAndSettingsChang
         }
         EXPECT_TRUE(notes.Empty())
             << notes.Notes().front().channel << " " << notes.Notes().front().note;
+        if (options.bendRange > 0) {
+            // The glides struck notes again on many keys, not only on the base notes.
+            std::set<int> keys;
+            for (const auto& sent : Service.Sent) {
+                const auto m = midi::ShortMessageView::FromPacked(sent.second);
+                if (m.StartsNote()) {
+                    keys.insert(m.data1);
+                }
+            }
+            EXPECT_GE(keys.size(), 10u);
+        }
         if (!mpe) {
             Choose("MPE");
         }
