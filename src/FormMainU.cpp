@@ -338,6 +338,14 @@ void TFormMain::SpnNoteChange(QObject*) {
     }
     KeepNoteInBounds();
     ChangeOption();
+    // Labels, a scale's lines and a tuning's name pitches, which move with the base note.
+    if (BoardMarked()) {
+        FormResize(FormMain);
+    }
+}
+
+bool TFormMain::BoardMarked() const {
+    return FOptions.labels || !FOptions.scale.IsChromatic() || FOptions.tuning;
 }
 
 void TFormMain::SpnRangeChange(QObject*) {
@@ -557,7 +565,7 @@ void TFormMain::FormResize(QObject*) {
     for (int i = 0; i < n; ++i) {
         canvas.Rectangle(LaneEdge(i, W, n), 0, LaneEdge(i + 1, W, n), H);
     }
-    if (n > 0 && (FOptions.labels || !FOptions.scale.IsChromatic() || FOptions.tuning)) {
+    if (n > 0 && BoardMarked()) {
         LaneMarks marks;
         marks.lowestNote = note - range;
         for (int i = 0; i <= n; ++i) {

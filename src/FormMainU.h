@@ -153,6 +153,8 @@ private:
     int HalfRange() const;
     /// The two corrections that keep the base note within the range's bounds.
     void KeepNoteInBounds();
+    /// The board shows more than its lanes: labels, a scale's lines or a tuning's.
+    bool BoardMarked() const;
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the

@@ -479,6 +479,37 @@ TEST_F(OptionsMenuTest, ATuningDrawsALineAtEveryDegreeAndLabelsThem) {
     EXPECT_EQ(BendOfPressAt(520), "E0 1F 42"); // 287: 0.6316 of 18 semitones' 8192
 }
 
+// The lines that name pitches move with the base note: a change of Note draws them again
+// (the lanes alone look the same at every note, and keep the trail as ever).
+TEST_F(OptionsMenuTest, TheLinesFollowTheBaseNote) {
+    StartOptions options;
+    options.tuning = ShippedTuning("19-edo.scl");
+    Start(options);
+    // Degree 0 on 60 lies on line 6 at base note 72, on line 5 at 73.
+    EXPECT_EQ(Picture().pixel(Edge(6), 200), White);
+    EXPECT_EQ(Picture().pixel(Edge(5), 200), Faint);
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture().pixel(Edge(5), 200), White);
+    EXPECT_EQ(Picture().pixel(Edge(6), 200), Faint);
+
+    // A scale's faint lines too: C major at 72, line 1 (55, G) white and line 0 (54, F#) faint;
+    // at 73, line 0 is G.
+    StartOptions scale;
+    scale.scale = *Scale::Parse("C-major");
+    Start(scale);
+    EXPECT_EQ(Picture().pixel(Edge(1), 200), White);
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture().pixel(Edge(1), 200), Faint);
+
+    // Without marks, the trail stays.
+    Start({});
+    Press(300, 100);
+    Release(300, 100);
+    const QImage played = Picture();
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture(), played);
+}
+
 // The Tuning submenu: twelve-tone equal (the default), the tunings that ship, and a file; a
 // file that is no tuning, and a choice that would go against the scale, are refused with the
 // reason and leave the options as they were.

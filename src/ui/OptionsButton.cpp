@@ -209,9 +209,10 @@ bool OptionsButton::OffersChanged(const OptionRow& row) const {
 
 void OptionsButton::Change(const OptionRow& row) {
     ShowChecks();
-    // A file chosen is offered beside the others: the menu is made again, once the entry
-    // that is running this has returned.
-    if (row.menu == MenuEntry::Choice && OffersChanged(row)) {
+    // A file chosen is offered beside the choice's others: the menu is made again, once the
+    // entry that is running this has returned (deleting it now would pull it from under
+    // itself).
+    if (!row.fileEntry.empty() && OffersChanged(row)) {
         QMetaObject::invokeMethod(
             this, [this] { Build(); }, Qt::QueuedConnection);
     }
