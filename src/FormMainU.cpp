@@ -57,6 +57,8 @@ constexpr int BitmapWidthMargin = 14;
 constexpr int BitmapHeightMargin = 92;
 // How often the window asks whether the output can sound.
 constexpr int SoundCheckInterval = 250;
+// How often a note that rounds while the pointer stands still sends its bend.
+constexpr int RoundingInterval = 5;
 // The Options button, after Save Image at the right end of the settings row.
 constexpr int OptionsLeft = 927;
 constexpr int OptionsWidth = 60;
@@ -109,6 +111,12 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     ApplyFonts();
     CentreOnScreen();
     BindHandlers();
+    // Before FormCreate: the settings it sends ask whether a note rounds.
+    FRoundingTimer = new QTimer(this);
+    FRoundingTimer->setTimerType(Qt::PreciseTimer);
+    FRoundingTimer->setInterval(RoundingInterval);
+    connect(FRoundingTimer, &QTimer::timeout, this,
+            [this] { RunHandler([this] { RoundingTick(); }); });
     RunHandler([this] { FormCreate(this); });
     FSoundCheck = new QTimer(this);
     connect(FSoundCheck, &QTimer::timeout, this, [this] {
@@ -183,6 +191,9 @@ void TFormMain::BindHandlers() {
 void TFormMain::UnbindHandlers() {
     if (FSoundCheck != nullptr) {
         FSoundCheck->stop();
+    }
+    if (FRoundingTimer != nullptr) {
+        FRoundingTimer->stop();
     }
     for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
         box->OnChange = nullptr;
@@ -310,6 +321,7 @@ void TFormMain::ChangeOption() {
     }
     EditVoice->setText(VoiceName(SpnVoice->value() - 1));
     FMouse = false;
+    FollowRounding();
 }
 
 void TFormMain::SpnCHChange(QObject*) {
@@ -396,6 +408,7 @@ void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
     if (Core().Newest(gesture)) {
         WriteStatusLine(played->pitch, played->loudness);
     }
+    FollowRounding();
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -429,7 +442,23 @@ void TFormMain::ImgBoardTouchUp(QObject*, int Id, int, int) {
     }
 }
 
+void TFormMain::RoundingTick() {
+    if (const std::optional<Played> newest = Core().Tick()) {
+        WriteStatusLine(newest->pitch, newest->loudness);
+    }
+    FollowRounding();
+}
+
+void TFormMain::FollowRounding() {
+    if (!Core().TickWanted()) {
+        FRoundingTimer->stop();
+    } else if (!FRoundingTimer->isActive()) {
+        FRoundingTimer->start();
+    }
+}
+
 void TFormMain::ClearStatusWhenSilent() {
+    FollowRounding();
     if (!Core().NotesHeld()) {
         STBar->SetSimpleText(QString());
         FSoundNotice.clear(); // shown again at the next check
@@ -603,6 +632,7 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     }
     FOptions = chosen;
     Core().SetOptions(FOptions);
+    FollowRounding();
     if ((row.effects & Take) != 0 && OnRecordChanged) {
         OnRecordChanged(FOptions.recording);
     }

@@ -160,8 +160,15 @@ private:
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
     /// trail dot, and the status line while the gesture's note is the newest.
     void MoveSteps(Gesture gesture, int X, int Y);
-    /// The status line clears as after a release once no note is held.
+    /// The status line clears as after a release once no note is held; the rounding timer
+    /// stops when no note needs it.
     void ClearStatusWhenSilent();
+    /// The rounding timer runs while a note rounds with the pointer standing still, and only
+    /// then.
+    void FollowRounding();
+    /// Sends what the rounding of the notes held needs now; the status line follows the newest
+    /// note.
+    void RoundingTick();
     /// While no note is held, shows in the status line why the output cannot sound and why
     /// the take cannot be written, and clears that once it can.
     void ShowSoundNotice();
@@ -182,6 +189,8 @@ private:
     /// Asks the output a few times a second whether it can sound: a synth finds out after
     /// the window shows, and a port can go away at any time.
     QTimer* FSoundCheck = nullptr;
+    /// Drives the rounding of held notes while the pointer stands still.
+    QTimer* FRoundingTimer = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
     /// The notice's text, and what the terminal has heard of it.

@@ -29,6 +29,8 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_FALSE(line.options.labels);
     EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
     EXPECT_EQ(line.options.snapPercent, 0);
+    EXPECT_EQ(line.options.roundMs, 0);
+    EXPECT_FALSE(line.options.roundInitial);
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Cc11);
     EXPECT_FALSE(line.options.penPressure);
     EXPECT_FALSE(line.options.mpe);
@@ -70,7 +72,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     const CommandLine line =
         Parse({"--port", "jack", "--soundfont", soundFont, "--labels", "--scale", "Bb-blues",
                "--snap", "75", "--list-ports", "--loudness", "pressure", "--pen-pressure",
-               "--record", "take", "--mpe"});
+               "--record", "take", "--mpe", "--round", "250", "--round-initial"});
     ASSERT_FALSE(line.exits) << line.error;
     EXPECT_EQ(line.options.port, "jack");
     EXPECT_EQ(line.options.soundFont, soundFont.toStdString());
@@ -82,6 +84,8 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_TRUE(line.options.penPressure);
     EXPECT_TRUE(line.options.mpe);
     EXPECT_EQ(line.options.record, "take");
+    EXPECT_EQ(line.options.roundMs, 250);
+    EXPECT_TRUE(line.options.roundInitial);
     // An existing take that can be written is replaced, as other recorders do; a suffix of
     // any kind is the user's.
     QTemporaryDir dir;
@@ -90,6 +94,9 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
+    for (const int ms : {0, 1, 2000}) {
+        EXPECT_EQ(Parse({"--round", QString::number(ms)}).options.roundMs, ms);
+    }
 }
 
 // Names are taken in any case of their letters.
@@ -163,6 +170,13 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
         {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
         {{"--snap"}, "Missing value after '--snap'"},
+        {{"--round", "2001"},
+         "--round takes a whole number of milliseconds from 0 to 2000, not \"2001\""},
+        {{"--round", "-1"}, "--round takes a whole number of milliseconds from 0 to 2000"},
+        {{"--round", "0.5"}, "--round takes a whole number of milliseconds from 0 to 2000"},
+        {{"--round", "fast"}, "--round takes a whole number of milliseconds from 0 to 2000"},
+        {{"--round"}, "Missing value after '--round'"},
+        {{"--round-initial=yes"}, "--round-initial"},
         {{"--scale", "H-major"}, "--scale takes ROOT-MODE"},
         {{"--scale", "C-majr"}, "--scale takes ROOT-MODE"},
         {{"--soundfont", "/nonexistent/GM.sf2"}, "No such file or directory"},
@@ -218,11 +232,27 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     const CommandLine help = Parse({"--help"});
     EXPECT_TRUE(help.exits);
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* shown :
-         {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
-          "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
-          "--loudness <TARGET>", "--pen-pressure", "--mpe", "--record <FILE>", "whole-tone",
-          "harmonic-minor", "Bb", "--tuning <FILE>", "--kbm <FILE>", "--bend-range <SEMITONES>"}) {
+    for (const char* shown : {"Usage: aerolyre [options]",
+                              "--help",
+                              "--version",
+                              "--port <TEXT>",
+                              "--list-ports",
+                              "--soundfont <FILE>",
+                              "--labels",
+                              "--scale <ROOT-MODE>",
+                              "--snap <PERCENT>",
+                              "--loudness <TARGET>",
+                              "--pen-pressure",
+                              "--mpe",
+                              "--record <FILE>",
+                              "--round <MS>",
+                              "--round-initial",
+                              "whole-tone",
+                              "harmonic-minor",
+                              "Bb",
+                              "--tuning <FILE>",
+                              "--kbm <FILE>",
+                              "--bend-range <SEMITONES>"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     // The folder of the shipped tunings and their files, wrapped as the rest.

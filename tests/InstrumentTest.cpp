@@ -1,14 +1,17 @@
 // The instrument core on its own: gestures in, bytes out, through TMidiOut on the recording
 // service. The board is 992 x 398 pixels, the base note 72 and the range 18 each way, as the
 // window starts; a press plays as the window's press does (start, the move steps, note-on).
+// The clock stands still unless a test moves it.
 #include "play/Instrument.h"
 #include "midi/SoundingNotes.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,8 @@ constexpr BoardSize Board{992, 398};
 
 class Player {
 public:
-    explicit Player(StartOptions options = {}) : FInstrument(FMidi, std::move(options)) {
+    explicit Player(StartOptions options = {})
+        : FInstrument(FMidi, std::move(options), [this] { return FNow; }) {
         FMidi.Open(-1);
         Settings({0, 72, 18});
         (void)Sent();
@@ -51,6 +55,20 @@ public:
         return FInstrument.Move(g, {x, y, {}}, Board).value_or(Played{}).pitch;
     }
     void Release(Gesture g) { FInstrument.Release(g); }
+    /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
+    /// The newest note's pitch after each tick that sent its bend.
+    std::vector<double> Wait(int ms) {
+        std::vector<double> newest;
+        for (int waited = 0; waited < ms; waited += 5) {
+            FNow += std::chrono::milliseconds(5);
+            if (FInstrument.TickWanted()) {
+                if (const std::optional<Played> played = FInstrument.Tick()) {
+                    newest.push_back(played->pitch);
+                }
+            }
+        }
+        return newest;
+    }
 
     /// What was sent since the last call, as "E0 00 40".
     Strings Sent() {
@@ -61,6 +79,7 @@ public:
 
     RecordingMidiOutService FService;
     TMidiOut FMidi{FService};
+    std::chrono::steady_clock::time_point FNow{};
     Instrument FInstrument;
 };
 
@@ -295,6 +314,153 @@ TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
             player.Release(Left);
         }
     }
+}
+
+// x 504 plays 72.29, 29 cents sharp of C (E0 04 41); C is E0 00 40. x 520 plays 72.87,
+// nearest C# (E0 47 43); x 560 plays 74.32, nearest D (E0 0E 47).
+TEST(Instrument, RoundingBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
+    StartOptions options;
+    options.roundMs = 100;
+    Player player(options);
+    player.Press(Left, 504, 199);
+    EXPECT_EQ(player.Sent(), (Strings{"E0 04 41", "B0 0B 40", "90 48 7F"}));
+    EXPECT_TRUE(player.FInstrument.TickWanted());
+    // Bends alone, ever lower, until C; within a cent (5 bend steps) after 5 x 100 ms, then on
+    // C exactly, and nothing more.
+    const std::vector<double> newest = player.Wait(500);
+    Strings sent = player.Sent();
+    ASSERT_GT(sent.size(), 20u);
+    const auto bend = [](const std::string& message) {
+        return std::stoi(message.substr(6, 2), nullptr, 16) * 128 +
+               std::stoi(message.substr(3, 2), nullptr, 16) - 8192;
+    };
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        ASSERT_EQ(sent[i].substr(0, 2), "E0") << sent[i];
+        ASSERT_LT(bend(sent[i]), bend(sent[i - 1])) << sent[i];
+    }
+    EXPECT_LE(bend(sent.back()), 5) << sent.back();
+    ASSERT_FALSE(newest.empty());
+    EXPECT_NEAR(newest.back(), 72, 0.01); // what the status line names
+    (void)player.Wait(500);
+    const Strings after = player.Sent();
+    sent.insert(sent.end(), after.begin(), after.end());
+    EXPECT_EQ(sent.back(), "E0 00 40");
+    // A move up and down the board keeps the pitch and asks for nothing more; one across it
+    // moves it, and the ticks bring it to C#.
+    player.Move(Left, 504, 50);
+    EXPECT_EQ(player.Sent(), (Strings{"E0 00 40", "B0 0B 6F"}));
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+    player.Move(Left, 520, 50);
+    EXPECT_EQ(player.Sent().front(), "E0 08 42"); // from C by the move itself: 264
+    (void)player.Wait(1500);
+    sent = player.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "E0 47 43");
+    player.Release(Left);
+    EXPECT_EQ(player.Sent(), (Strings{"80 48 00"}));
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+
+    // Off, nothing rounds and nothing asks for ticks.
+    Player off;
+    off.Press(Left, 504, 199);
+    EXPECT_EQ(off.Sent(), (Strings{"E0 04 41", "B0 0B 40", "90 48 7F"}));
+    EXPECT_FALSE(off.FInstrument.TickWanted());
+    EXPECT_EQ(off.FInstrument.Tick(), std::nullopt);
+    EXPECT_TRUE(off.Sent().empty());
+}
+
+TEST(Instrument, InMpeEachNoteRoundsOnItsOwn) {
+    StartOptions options;
+    options.mpe = true;
+    options.roundMs = 100;
+    Player player(options);
+    player.Press(Left, 504, 200);
+    (void)player.Wait(100);
+    player.Press(Right, 560, 200);
+    const std::vector<double> newest = player.Wait(1500);
+    std::map<char, std::string> last;
+    for (const std::string& sent : player.Sent()) {
+        if (sent[0] == 'E') {
+            last[sent[1]] = sent;
+        }
+    }
+    EXPECT_EQ(last, (std::map<char, std::string>{{'1', "E1 00 40"}, {'2', "E2 0E 47"}}));
+    // The status line follows the newest note, D.
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back(), BendPitch(910, 72, 18));
+    // A release leaves the other note rounding on its own.
+    player.Release(Left);
+    player.Move(Right, 520, 200);
+    EXPECT_TRUE(player.FInstrument.TickWanted());
+    (void)player.Wait(1500);
+    const Strings sent = player.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "E2 47 43");
+}
+
+// The first bend of each note is its note's own, with or without rounding over time, and
+// nothing rounds after it while the pointer stands still.
+TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
+    for (const bool mpe : {false, true}) {
+        for (const int ms : {0, 100}) {
+            SCOPED_TRACE(testing::Message() << (mpe ? "MPE, " : "") << ms << " ms");
+            StartOptions options;
+            options.mpe = mpe;
+            options.roundMs = ms;
+            options.roundInitial = true;
+            Player player(options);
+            player.Press(Left, 504, 200);
+            EXPECT_EQ(player.Sent().front(), mpe ? "E1 00 40" : "E0 00 40");
+            player.Release(Left);
+            (void)player.Sent();
+            player.Press(Right, 560, 200);
+            EXPECT_EQ(player.Sent().front(), mpe ? "E2 0E 47" : "E0 0E 47");
+            EXPECT_FALSE(player.FInstrument.TickWanted());
+            EXPECT_TRUE(player.Wait(100).empty());
+            EXPECT_TRUE(player.Sent().empty());
+        }
+    }
+}
+
+// Rounding aims at a tuning's degrees, and with a fixed bend range its own motion strikes the
+// note again once it goes beyond the key's reach. x 515 plays 72.69, nearest 19-step degree
+// 72.63; x 543 plays 73.71 from key 72 (reach 1.75 at a range of 2), rounding to 74 beyond it.
+TEST(Instrument, RoundingAimsAtATuningsDegreesAndStrikesAgainBeyondTheReach) {
+    StartOptions tuned;
+    tuned.roundMs = 100;
+    tuned.tuning = ReadTuning(std::string(AEROLYRE_TUNINGS_SOURCE_DIR) + "/19-edo.scl").value;
+    ASSERT_TRUE(tuned.tuning);
+    Player player(tuned);
+    player.Press(Left, 515, 199);
+    const std::vector<double> newest = player.Wait(1500);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_NEAR(newest.back(), 60 + 20 * 12.0 / 19, 18.0 / 8192);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+
+    StartOptions fixed;
+    fixed.roundMs = 100;
+    fixed.bendRange = 2;
+    Player restruck(fixed);
+    restruck.Press(Left, 543, 199);
+    EXPECT_EQ(restruck.Sent().back(), "90 48 7F");
+    (void)restruck.Wait(1500);
+    const Strings sent = restruck.Sent();
+    // Bends on key 72 up to its reach, then the note-off, the bend from 74, the loudness and
+    // the note-on; then bends on 74 to its centre.
+    const auto off = std::find(sent.begin(), sent.end(), "80 48 00");
+    ASSERT_NE(off, sent.end());
+    ASSERT_GE(sent.end() - off, 4);
+    EXPECT_EQ(off[1].substr(0, 2), "E0");
+    EXPECT_EQ(off[2], "B0 0B 40");
+    EXPECT_EQ(off[3], "90 4A 7F");
+    for (auto m = sent.begin(); m != sent.end(); ++m) {
+        if (m < off || m > off + 3) {
+            EXPECT_EQ(m->substr(0, 2), "E0") << *m;
+        }
+    }
+    EXPECT_EQ(sent.back(), "E0 00 40");
+    restruck.Release(Left);
+    EXPECT_EQ(restruck.Sent(), (Strings{"80 4A 00"}));
 }
 
 TEST(Instrument, MpeGivesEachGestureItsOwnChannelAndStealsTheOldest) {

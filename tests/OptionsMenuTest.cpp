@@ -10,11 +10,13 @@
 #include "ui/HandlerBoundary.h"
 #include "ui/LaneMarks.h"
 #include "ui/OptionsButton.h"
+#include "ui/StatusLineText.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -627,6 +629,73 @@ TEST_F(OptionsMenuTest, ABendRangeChosenSendsTheSettingsWithIt) {
     Start(options);
     EXPECT_EQ(Sent(), Settings(0, 0x4F, 5));
     EXPECT_TRUE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("±5"))->isChecked());
+}
+
+// Round from the menu: a note held still 29 cents sharp of C (x 504) bends to C by the
+// window's own timer, every 5 ms, with the status line; the timer runs only while it rounds.
+TEST_F(OptionsMenuTest, RoundBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
+    const auto timerRuns = [this] {
+        for (const QTimer* timer : Form->findChildren<QTimer*>()) {
+            if (timer->isActive() && timer->interval() == 5) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const Strings sharp{"E0 04 41", "B0 0B 3F", "90 48 7F"};
+    Start({});
+    Forget();
+    Press(504, 200);
+    EXPECT_FALSE(timerRuns());
+    QTest::qWait(100);
+    EXPECT_EQ(Sent(), sharp);
+    Release(504, 200);
+
+    Choose("100 ms");
+    Forget();
+    Press(504, 200);
+    EXPECT_TRUE(timerRuns());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Sent().back() == "E0 00 40"; }, 3000));
+    const Strings sent = Sent();
+    EXPECT_EQ(Strings(sent.begin(), sent.begin() + 3), sharp);
+    EXPECT_GT(sent.size(), 20u);
+    StatusLineBuffer buffer;
+    EXPECT_EQ(StatusText(), QString(StatusLineText(buffer, 72, 63)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timerRuns(); }, 1000));
+    QTest::qWait(50);
+    EXPECT_EQ(Sent().size(), sent.size());
+    Release(504, 200);
+
+    // Round initial: the note starts on C, and nothing needs rounding until it moves.
+    Choose("Round initial");
+    Forget();
+    Press(504, 200);
+    EXPECT_EQ(Sent().front(), "E0 00 40");
+    EXPECT_FALSE(timerRuns());
+    Release(504, 200);
+    // The Round submenu's Off turns rounding over time off again.
+    QAction* round = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Round"));
+    ASSERT_NE(round, nullptr);
+    ASSERT_NE(round->menu(), nullptr);
+    FindAction(round->menu(), QStringLiteral("Off"))->trigger();
+    Choose("Round initial");
+    EXPECT_EQ(Form->BtnOptions->Options().roundMs, 0);
+    EXPECT_FALSE(Form->BtnOptions->Options().roundInitial);
+    EXPECT_EQ(BendOfPressAt(504), "E0 04 41");
+}
+
+// A value given on the command line that the Round submenu does not offer is offered too.
+TEST_F(OptionsMenuTest, TheRoundMenuOffersTheCommandLinesValue) {
+    StartOptions options;
+    options.roundMs = 250;
+    Start(options);
+    QAction* round = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Round"));
+    ASSERT_NE(round, nullptr);
+    QStringList texts;
+    for (const QAction* action : round->menu()->actions()) {
+        texts << action->text() + (action->isChecked() ? "*" : "");
+    }
+    EXPECT_EQ(texts.join(','), "Off,50 ms,100 ms,200 ms,400 ms,800 ms,250 ms*");
 }
 
 TEST_F(OptionsMenuTest, APortOptionChoosesTheFirstDeviceWhoseNameHoldsIt) {

@@ -255,6 +255,41 @@ std::vector<OptionRow> MakeTable() {
     soundFont.write = [](const StartOptions& o) { return o.soundFont; };
     rows.push_back(soundFont);
 
+    // Groups of their own at the end, rounding, then tunings: the entries above keep their
+    // places in the menu, where players reach them by their order.
+    OptionRow round;
+    round.name = "round";
+    round.valueName = "MS";
+    round.help = "While a note is held, round it to the nearest note of the scale (or degree of "
+                 "the tuning) over time, keeping its vibrato: the centre of what is played drifts "
+                 "to the note with this time constant in milliseconds, 0 (off, the default) or 1 "
+                 "to 2000. Slides pass through every pitch. Applies from the next note.";
+    round.menu = MenuEntry::Choice;
+    round.menuText = "Round";
+    round.menuGroup = true;
+    round.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<int> ms = WholeNumber(text);
+        if (!ms || *ms < 0 || *ms > 2000) {
+            return " takes a whole number of milliseconds from 0 to 2000, not " + Quoted(text);
+        }
+        o.roundMs = *ms;
+        return {};
+    };
+    round.write = [](const StartOptions& o) { return std::to_string(o.roundMs); };
+    round.choices = [](const StartOptions& o) {
+        return NumberChoices({0, 50, 100, 200, 400, 800}, o.roundMs, [](int ms) {
+            return ms == 0 ? std::string("Off") : std::to_string(ms) + " ms";
+        });
+    };
+    rows.push_back(round);
+
+    rows.push_back(Toggle("round-initial",
+                          "Start each note exactly on the nearest note of the scale to where it "
+                          "is pressed. With --round the note stays there until it moves; without "
+                          "it, the note keeps that correction as it moves and lets it go in a "
+                          "slide.",
+                          "Round initial", &StartOptions::roundInitial, NoEffect));
+
     OptionRow tuning;
     tuning.name = "tuning";
     tuning.valueName = "FILE";

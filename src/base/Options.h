@@ -41,6 +41,11 @@ struct StartOptions {
     /// Where the tuning's degree 0 and its reference frequency lie; empty: degree 0 on MIDI
     /// note 60. Only with a tuning.
     std::optional<KeyboardMapping> keyboardMapping;
+    /// A held note rounds to the nearest note of the scale (degree of the tuning) in this time
+    /// constant, in milliseconds: 0 (off) or 1 to 2000.
+    int roundMs = 0;
+    /// Each note starts exactly on the nearest note of the scale (degree of the tuning).
+    bool roundInitial = false;
     /// Where the vertical position's loudness goes.
     LoudnessTarget loudness = LoudnessTarget::Cc11;
     /// With a tablet's pen, its pressure sets the loudness in the place of the position.

@@ -73,6 +73,7 @@ void Instrument::BeginSettings(const PlaySettings& settings) {
     FSoundingCh = -1;
     FNoteButtons.clear();
     FKey = settings.note;
+    FRound = {};
 }
 
 std::vector<int> Instrument::ChannelsInUse() const {
@@ -98,6 +99,7 @@ std::vector<Instrument::MpeNote>::const_iterator Instrument::FindNote(Gesture ge
 
 void Instrument::Start(Gesture gesture) {
     if (!FMpe) {
+        FRound = NewRounding(); // a press starts the one note afresh
         return;
     }
     EndNote(gesture); // a release the board never reported
@@ -112,12 +114,13 @@ void Instrument::Start(Gesture gesture) {
         }
     }
     // Listed before sending, so that a failing send still leaves the note to be ended.
-    FMpeNotes.push_back({gesture, taken.channel, FSettings.note});
+    FMpeNotes.push_back({gesture, taken.channel, FSettings.note, false, NewRounding()});
 }
 
 std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardSize board) {
     int channel = FSettings.channel;
     MpeNote* held = nullptr;
+    NoteRounding* round = &FRound;
     if (FMpe) {
         const auto found = FindNote(gesture);
         if (found == FMpeNotes.end()) {
@@ -125,6 +128,7 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
         }
         held = &*found;
         channel = held->channel;
+        round = &held->round;
     }
     // A collapsed board gives no position to play.
     if (board.width <= 0 || board.height <= 0) {
@@ -135,25 +139,41 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     played.y = std::clamp(point.y, 0, board.height);
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
-    const double sent = SentPitch(position);
-    // The key the note is on; a note not struck yet starts from the base note.
-    int& key = held != nullptr ? held->note : FKey;
-    const bool sounding = held != nullptr ? held->sounding : FSoundingCh >= 0;
-    const int next =
-        FBendRange ? FBendRange->KeyFor(sent, sounding ? key : FSettings.note) : FSettings.note;
-    played.bend = PitchBend(sent, next, SentBendRange());
-    played.pitch = BendPitch(played.bend, next, SentBendRange());
+    double pitch = SentPitch(position);
+    if (round->rounding.Active()) {
+        pitch = round->rounding.Play(FClock(), pitch, *FTargets);
+    }
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
+    // The key the note is on; a note not struck yet starts from the base note.
+    int& key = held != nullptr ? held->note : FKey;
+    const bool sounding = held != nullptr ? held->sounding : FSoundingCh >= 0;
+    const int next = PlacePitch(pitch, key, sounding, played);
+    round->last = played;
+    SendPlaced(held != nullptr ? held->channel : channel, key, sounding, next, played, true);
+    return played;
+}
+
+int Instrument::PlacePitch(double pitch, int key, bool sounding, Played& played) const {
+    const int next =
+        FBendRange ? FBendRange->KeyFor(pitch, sounding ? key : FSettings.note) : FSettings.note;
+    played.bend = PitchBend(pitch, next, SentBendRange());
+    played.pitch = BendPitch(played.bend, next, SentBendRange());
+    return next;
+}
+
+void Instrument::SendPlaced(int& channel, int& key, bool sounding, int next, const Played& played,
+                            bool loudness) {
     if (sounding && next != key) {
-        Restrike(held != nullptr ? held->channel : channel, key, next, played);
-        return played;
+        Restrike(channel, key, next, played);
+        return;
     }
     key = next;
     FMidi.OutBend(channel, played.bend);
-    SendLoudness(channel, played.loudness);
-    return played;
+    if (loudness) {
+        SendLoudness(channel, played.loudness);
+    }
 }
 
 void Instrument::Restrike(int& channel, int& key, int next, const Played& played) {
@@ -195,6 +215,55 @@ int Instrument::Velocity() const {
     return FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
 }
 
+Instrument::NoteRounding Instrument::NewRounding() const {
+    return {Rounding({FOptions.roundMs, FOptions.roundInitial}), {}};
+}
+
+bool Instrument::TickWanted() const {
+    if (!FMpe) {
+        return !FRound.rounding.Settled();
+    }
+    return std::any_of(FMpeNotes.begin(), FMpeNotes.end(),
+                       [](const MpeNote& n) { return !n.round.rounding.Settled(); });
+}
+
+std::optional<Played> Instrument::Tick() {
+    if (!TickWanted()) {
+        return std::nullopt;
+    }
+    const Rounding::Time now = FClock();
+    if (!FMpe) {
+        int channel = FSettings.channel;
+        return TickNote(FRound, channel, FKey, FSoundingCh >= 0, now) ? std::optional(FRound.last)
+                                                                      : std::nullopt;
+    }
+    std::optional<Played> newest;
+    for (MpeNote& held : FMpeNotes) {
+        if (TickNote(held.round, held.channel, held.note, held.sounding, now) &&
+            &held == &FMpeNotes.back()) {
+            newest = held.round.last;
+        }
+    }
+    return newest;
+}
+
+bool Instrument::TickNote(NoteRounding& round, int& channel, int& key, bool sounding,
+                          Rounding::Time now) {
+    const std::optional<double> pitch = round.rounding.Tick(now, *FTargets);
+    if (!pitch) {
+        return false;
+    }
+    Played played = round.last;
+    const int next = PlacePitch(*pitch, key, sounding, played);
+    // The same bend on the same key again would say nothing new.
+    if (played.bend == round.last.bend && next == key) {
+        return false;
+    }
+    round.last = played;
+    SendPlaced(channel, key, sounding, next, played, false);
+    return true;
+}
+
 void Instrument::NoteOn(Gesture gesture) {
     const int velocity = Velocity();
     if (FMpe) {
@@ -220,6 +289,7 @@ void Instrument::Release(Gesture gesture) {
     FNoteButtons.erase(gesture.id);
     if (FNoteButtons.empty()) {
         FSoundingCh = -1;
+        FRound = {};
     }
 }
 

@@ -1,9 +1,9 @@
 // The instrument core: what the board's gestures play beyond the window's own steps. A press or
 // a touch starts a note, its moves bend it and set its loudness, its release ends it; the
-// options choose the snap (towards a scale's notes or a tuning's degrees), the loudness
-// target, MPE, where every note has a member channel of its own, and a fixed bend range,
-// with which a note that glides too far is struck again on another key. Everything goes out
-// through TMidiOut. Plain C++: no Qt.
+// options choose the snap (towards a scale's notes or a tuning's degrees), the rounding over
+// time, the loudness target, MPE, where every note has a member channel of its own, and a fixed
+// bend range, with which a note that glides too far is struck again on another key. Everything
+// goes out through TMidiOut. Plain C++: no Qt.
 #pragma once
 
 #include "base/Options.h"
@@ -11,6 +11,7 @@
 #include "play/FixedBendRange.h"
 #include "play/MpeChannels.h"
 #include "play/PitchPath.h"
+#include "play/Rounding.h"
 
 #include <array>
 #include <chrono>
@@ -94,13 +95,13 @@ public:
     /// when all are busy, the oldest note ends and gives its channel up. A note that the
     /// gesture still had (a release never reported) ends first.
     void Start(Gesture gesture);
-    /// The gesture at point: the bend of its position (snapped) and its loudness go to the
-    /// target on the gesture's channel. Empty, with nothing sent, in MPE for a gesture without
-    /// a note, and for a board without area. With a fixed bend range, a sounding note whose
-    /// pitch lies beyond its key's reach is struck again on the key nearest to it: without MPE
-    /// the note-off, the bend, the loudness and the new note-on; in MPE the new note on a free
-    /// member channel with its bend and loudness first, then the old note's note-off (on its
-    /// own channel as without MPE when no member channel is free).
+    /// The gesture at point: the bend of its position (snapped, then rounded) and its loudness
+    /// go to the target on the gesture's channel. Empty, with nothing sent, in MPE for a
+    /// gesture without a note, and for a board without area. With a fixed bend range, a
+    /// sounding note whose pitch lies beyond its key's reach is struck again on the key
+    /// nearest to it: without MPE the note-off, the bend, the loudness and the new note-on; in
+    /// MPE the new note on a free member channel with its bend and loudness first, then the old
+    /// note's note-off (on its own channel as without MPE when no member channel is free).
     std::optional<Played> Move(Gesture gesture, BoardPoint point, BoardSize board);
     /// The note-on of a started gesture, at velocity 127, or at the last loudness (at least
     /// 1) when the loudness goes to the velocity.
@@ -119,6 +120,15 @@ public:
     bool PointerNotesHeld() const;
     bool NotesHeld() const { return !FMpeNotes.empty(); }
 
+    // Rounding while the pointer stands still.
+    /// Whether a held note's rounding has not settled: Tick is wanted every 5 ms or so. Never
+    /// while rounding is off.
+    bool TickWanted() const;
+    /// Advances the rounding of every held note that has not settled to the clock's time
+    /// and sends the bends that changed. What the newest note now plays, when its bend went
+    /// out; else empty.
+    std::optional<Played> Tick();
+
     // The output's state.
     /// The pitch-bend range that the settings send (RPN 0): the fixed bend range when chosen,
     /// else the settings' range.
@@ -132,11 +142,17 @@ public:
     void GreetNewPeers();
 
 private:
+    /// What a note's moves and ticks go on from.
+    struct NoteRounding {
+        Rounding rounding;
+        Played last;
+    };
     struct MpeNote {
         Gesture gesture;
         int channel;
         int note; ///< the key it is on
         bool sounding = false;
+        NoteRounding round;
     };
 
     /// The loudness 0-127 to the target on channel c (0-15).
@@ -148,8 +164,21 @@ private:
     /// The velocity of a note-on: 127, or the last loudness (at least 1) when the loudness
     /// goes to the velocity.
     int Velocity() const;
+    /// Places pitch on a key: played's bend and pitch on the key that plays it, which is
+    /// returned. The base note, but with a fixed bend range: key while pitch is within its
+    /// reach (the base note for a note not sounding yet), else the key nearest to pitch.
+    int PlacePitch(double pitch, int key, bool sounding, Played& played) const;
+    /// Sends played on a note whose key is key: its bend, with its loudness when loudness;
+    /// struck again on next when that differs from the key of a sounding note (Restrike).
+    void SendPlaced(int& channel, int& key, bool sounding, int next, const Played& played,
+                    bool loudness);
     /// Strikes the note on key again, as Move says; channel and key become the new note's.
     void Restrike(int& channel, int& key, int next, const Played& played);
+    /// A note's rounding as the options choose it.
+    NoteRounding NewRounding() const;
+    /// Advances round to now and sends its bend on the note at channel and key when it changed
+    /// (struck again as Move says when it went beyond the key's reach); true when sent.
+    bool TickNote(NoteRounding& round, int& channel, int& key, bool sounding, Rounding::Time now);
     std::vector<MpeNote>::iterator FindNote(Gesture gesture);
     std::vector<MpeNote>::const_iterator FindNote(Gesture gesture) const;
     void EndNote(Gesture gesture);
@@ -169,6 +198,9 @@ private:
     std::set<int> FNoteButtons;
     /// Without MPE: the key of the channel's note; the base note but with a fixed bend range.
     int FKey = 0;
+    /// Without MPE: the rounding of the board's one note, from a press until the last release
+    /// (moves without a press do not round).
+    NoteRounding FRound;
     /// The loudness of the last position played: the velocity of a note-on.
     int FPressLoudness = 0;
     /// MPE: the notes sounding, the oldest first, and their member channels.
