@@ -31,6 +31,7 @@ class ImageBoard;
 class OptionsButton;
 class SpinEdit;
 class StatusBar;
+class Ticker;
 
 class TFormMain : public QWidget {
     Q_OBJECT
@@ -153,8 +154,6 @@ private:
     int HalfRange() const;
     /// The two corrections that keep the base note within the range's bounds.
     void KeepNoteInBounds();
-    /// The board shows more than its lanes: labels, a scale's lines or a tuning's.
-    bool BoardMarked() const;
     QString VoiceName(int index) const;
     void DrawTrailDot(int X, int Y, int H);
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
@@ -190,7 +189,7 @@ private:
     /// the window shows, and a port can go away at any time.
     QTimer* FSoundCheck = nullptr;
     /// Drives the rounding of held notes while the pointer stands still.
-    QTimer* FRoundingTimer = nullptr;
+    Ticker* FRoundingTimer = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
     /// The notice's text, and what the terminal has heard of it.
