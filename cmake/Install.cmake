@@ -1,6 +1,7 @@
 # Installs the program and what desktops need to list it in their menus and software
 # centres: the launcher, the AppStream metainfo and the scalable icon, all named after the
-# application id and put in the freedesktop.org standard places under the prefix.
+# application id and put in the freedesktop.org standard places under the prefix; and the
+# tunings that ship with it, where it finds them (cmake/Tunings.cmake).
 include(GNUInstallDirs)
 
 set(AEROLYRE_APP_ID io.github.aerolyre.Aerolyre)
@@ -14,3 +15,4 @@ install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${AEROLYRE_TUNING_FILES} DESTINATION ${AEROLYRE_TUNINGS_INSTALL_DIR})

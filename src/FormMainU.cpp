@@ -7,11 +7,11 @@
 #include "midi/DeviceNames.h"
 #include "midi/MidiVocabulary.h"
 #include "ui/BitmapFile.h"
+#include "ui/BoardDrawing.h"
 #include "ui/Color.h"
 #include "ui/FocusedWheel.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
-#include "ui/LaneMarks.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
 #include "ui/SavedFileName.h"
@@ -19,6 +19,7 @@
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusLineText.h"
+#include "ui/Ticker.h"
 #include "ui/WindowsFont.h"
 
 // uic names setupUi's parameter after the form, which shadows the global FormMain.
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,11 +68,6 @@ constexpr int LowestNoteAboveRange = 15;
 
 const QString JapaneseFont = QStringLiteral("ＭＳ Ｐゴシック");
 const QString UiFont = QStringLiteral("Meiryo UI");
-
-/// Edge k of n lanes across width pixels, in whole numbers so that the last edge is width.
-int LaneEdge(int k, int width, int n) {
-    return static_cast<int>(std::int64_t{k} * width / n);
-}
 
 } // namespace
 
@@ -112,9 +107,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     CentreOnScreen();
     BindHandlers();
     // Before FormCreate: the settings it sends ask whether a note rounds.
-    FRoundingTimer = new QTimer(this);
-    FRoundingTimer->setTimerType(Qt::PreciseTimer);
-    FRoundingTimer->setInterval(RoundingInterval);
+    FRoundingTimer = new Ticker(RoundingInterval, this);
     connect(FRoundingTimer, &QTimer::timeout, this,
             [this] { RunHandler([this] { RoundingTick(); }); });
     RunHandler([this] { FormCreate(this); });
@@ -310,7 +303,8 @@ void TFormMain::ChangeOption() {
     for (const int c : Core().ChannelsInUse()) {
         Midi().OutAllNoteOff(c);
         Midi().OutProgramChange(c, SpnVoice->value() - 1);
-        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb, range);
+        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb,
+                      Core().SentBendRange());
         Midi().OutBend(c, 0);
     }
     if (Core().Mpe() != wasMpe) {
@@ -349,6 +343,10 @@ void TFormMain::SpnNoteChange(QObject*) {
     }
     KeepNoteInBounds();
     ChangeOption();
+    // Labels, a scale's lines and a tuning's name pitches, which move with the base note.
+    if (BoardMarked(FOptions)) {
+        FormResize(FormMain);
+    }
 }
 
 void TFormMain::SpnRangeChange(QObject*) {
@@ -441,11 +439,7 @@ void TFormMain::RoundingTick() {
 }
 
 void TFormMain::FollowRounding() {
-    if (!Core().TickWanted()) {
-        FRoundingTimer->stop();
-    } else if (!FRoundingTimer->isActive()) {
-        FRoundingTimer->start();
-    }
+    FRoundingTimer->Follow(Core().TickWanted());
 }
 
 void TFormMain::ClearStatusWhenSilent() {
@@ -574,28 +568,7 @@ void TFormMain::FormResize(QObject*) {
     const QRect outer = frameGeometry();
     ImgBoard->SetBitmapWidth(std::max(outer.width() - BitmapWidthMargin, ImgBoard->width()));
     ImgBoard->SetBitmapHeight(std::max(outer.height() - BitmapHeightMargin, ImgBoard->height()));
-    Canvas& canvas = ImgBoard->GetCanvas();
-    canvas.Pen.Style = Qt::SolidLine;
-    canvas.Pen.Width = 1;
-    canvas.Pen.Color = clWhite;
-    canvas.Brush.Color = StringToColor("$dddddd");
-    const int n = 2 * range;
-    const int W = ImgBoard->width();
-    const int H = ImgBoard->height();
-    for (int i = 0; i < n; ++i) {
-        canvas.Rectangle(LaneEdge(i, W, n), 0, LaneEdge(i + 1, W, n), H);
-    }
-    if (n > 0 && (FOptions.labels || !FOptions.scale.IsChromatic())) {
-        LaneMarks marks;
-        marks.lowestNote = note - range;
-        for (int i = 0; i <= n; ++i) {
-            marks.edges.push_back(LaneEdge(i, W, n));
-        }
-        marks.height = H;
-        marks.scale = &FOptions.scale;
-        marks.labels = FOptions.labels;
-        ImgBoard->DrawOnBitmap([&marks](QImage& bitmap) { DrawLaneMarks(bitmap, marks); });
-    }
+    DrawBoard(*ImgBoard, note, range, FOptions);
 }
 
 void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {

@@ -31,6 +31,7 @@ class ImageBoard;
 class OptionsButton;
 class SpinEdit;
 class StatusBar;
+class Ticker;
 
 class TFormMain : public QWidget {
     Q_OBJECT
@@ -188,7 +189,7 @@ private:
     /// the window shows, and a port can go away at any time.
     QTimer* FSoundCheck = nullptr;
     /// Drives the rounding of held notes while the pointer stands still.
-    QTimer* FRoundingTimer = nullptr;
+    Ticker* FRoundingTimer = nullptr;
     /// The notice the status line shows, empty for none.
     QString FSoundNotice;
     /// The notice's text, and what the terminal has heard of it.

@@ -1,5 +1,6 @@
 // The command line: each option's good and bad values, and what ends the program there.
 #include "app/CommandLine.h"
+#include "app/ShippedTunings.h"
 #include "devices/synth/SoundFontLocator.h"
 
 #include <QTemporaryDir>
@@ -33,6 +34,36 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_EQ(line.options.loudness, LoudnessTarget::Cc11);
     EXPECT_FALSE(line.options.penPressure);
     EXPECT_FALSE(line.options.mpe);
+    EXPECT_FALSE(line.options.tuning);
+    EXPECT_FALSE(line.options.keyboardMapping);
+    EXPECT_EQ(line.options.bendRange, 0);
+}
+
+// The tunings that ship with the program are found beside it, also in the build tree; a
+// tuning, its mapping and a bend range are taken from the command line.
+TEST(CommandLine, TakesATuningItsMappingAndABendRange) {
+    const std::vector<ShippedTuning>& shipped = ShippedTunings();
+    ASSERT_EQ(shipped.size(), 7u) << ShippedTuningFolder();
+    EXPECT_EQ(shipped.front().name, "19 equal steps to the octave");
+    QTemporaryDir dir;
+    const std::string kbm = dir.filePath(QStringLiteral("a432.kbm")).toStdString();
+    std::ofstream(kbm) << "! A at 432 Hz\n0\n0\n127\n60\n69\n432.0\n12\n";
+    const CommandLine line =
+        Parse({"--tuning", QString::fromStdString(shipped.front().file), "--kbm",
+               QString::fromStdString(kbm), "--bend-range", "2", "--snap", "100"});
+    ASSERT_FALSE(line.exits) << line.error;
+    ASSERT_TRUE(line.options.tuning);
+    EXPECT_EQ(line.options.tuning->file, shipped.front().file);
+    EXPECT_EQ(line.options.tuning->Size(), 19);
+    ASSERT_TRUE(line.options.keyboardMapping);
+    EXPECT_EQ(line.options.keyboardMapping->referenceHz, 432.0);
+    EXPECT_EQ(line.options.bendRange, 2);
+    EXPECT_EQ(Parse({"--bend-range", "96"}).options.bendRange, 96);
+    EXPECT_EQ(Parse({"--bend-range", "1"}).options.bendRange, 1);
+    // A chromatic scale goes with a tuning, in any spelling.
+    EXPECT_FALSE(
+        Parse({"--scale", "d-Chromatic", "--tuning", QString::fromStdString(shipped.back().file)})
+            .exits);
 }
 
 TEST(CommandLine, GoodValuesAreTaken) {
@@ -121,6 +152,14 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     std::filesystem::create_directory(in("folder.mid").toStdString());
     std::ofstream(in("file").toStdString()) << "x";
     ASSERT_EQ(::mkfifo(in("pipe.mid").toStdString().c_str(), 0666), 0);
+    const std::string badTuning = in("bad.scl").toStdString();
+    std::ofstream(badTuning) << "! bad.scl\nA fifth and a negative third\n3\n3/2\n-5/4\n2/1\n";
+    const std::string tuning = in("fifths.scl").toStdString();
+    std::ofstream(tuning) << "fifths\n2\n3/2\n2/1\n";
+    const std::string badMapping = in("bad.kbm").toStdString();
+    std::ofstream(badMapping) << "0\n0\n127\n60\n69\nA440\n12\n";
+    const std::string mapping = in("good.kbm").toStdString();
+    std::ofstream(mapping) << "0\n0\n127\n60\n69\n440.0\n12\n";
     const struct {
         QStringList arguments;
         std::string says;
@@ -159,6 +198,22 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
+        {{"--tuning", in("bad.scl")},
+         "--tuning: " + badTuning + ":5: the ratio \"-5/4\" is negative"},
+        {{"--tuning", "/nonexistent/t.scl"},
+         "--tuning: /nonexistent/t.scl: No such file or directory"},
+        {{"--tuning", ""}, "--tuning takes a Scala tuning file (.scl), not \"\""},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", in("bad.kbm")},
+         "--kbm: " + badMapping + ":6: the reference frequency is due here"},
+        {{"--kbm", in("good.kbm")},
+         "--kbm and --tuning: a keyboard mapping places the degrees of a tuning, so it needs one"},
+        {{"--scale", "D-dorian", "--tuning", QString::fromStdString(tuning)},
+         "--scale and --tuning: a tuning shows its own degrees, so the scale must stay chromatic"},
+        {{"--bend-range", "0"},
+         "--bend-range takes a whole number of semitones from 1 to 96, not \"0\""},
+        {{"--bend-range", "97"}, "--bend-range takes a whole number of semitones from 1 to 96"},
+        {{"--bend-range", "2.5"}, "--bend-range takes a whole number of semitones from 1 to 96"},
+        {{"--bend-range", "two"}, "--bend-range takes a whole number of semitones from 1 to 96"},
         {{"play"}, "unexpected argument \"play\""},
     };
     for (const auto& c : cases) {
@@ -177,13 +232,39 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
     const CommandLine help = Parse({"--help"});
     EXPECT_TRUE(help.exits);
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* shown :
-         {"Usage: aerolyre [options]", "--help", "--version", "--port <TEXT>", "--list-ports",
-          "--soundfont <FILE>", "--labels", "--scale <ROOT-MODE>", "--snap <PERCENT>",
-          "--loudness <TARGET>", "--pen-pressure", "--mpe", "--record <FILE>", "--round <MS>",
-          "--round-initial", "whole-tone", "harmonic-minor", "Bb"}) {
+    for (const char* shown : {"Usage: aerolyre [options]",
+                              "--help",
+                              "--version",
+                              "--port <TEXT>",
+                              "--list-ports",
+                              "--soundfont <FILE>",
+                              "--labels",
+                              "--scale <ROOT-MODE>",
+                              "--snap <PERCENT>",
+                              "--loudness <TARGET>",
+                              "--pen-pressure",
+                              "--mpe",
+                              "--record <FILE>",
+                              "--round <MS>",
+                              "--round-initial",
+                              "whole-tone",
+                              "harmonic-minor",
+                              "Bb",
+                              "--tuning <FILE>",
+                              "--kbm <FILE>",
+                              "--bend-range <SEMITONES>"}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
+    // The folder of the shipped tunings and their files, wrapped as the rest.
+    std::string oneLine = help.output;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    EXPECT_NE(oneLine.find("The tunings that ship with the program, for --tuning, are in " +
+                           ShippedTuningFolder() +
+                           ": 19-edo.scl, 24-edo.scl, 31-edo.scl, "
+                           "bohlen-pierce.scl, just-major.scl, "
+                           "meantone-quarter-comma.scl, pythagorean.scl."),
+              std::string::npos)
+        << help.output;
     const CommandLine version = Parse({"--version"});
     EXPECT_TRUE(version.exits);
     EXPECT_EQ(version.exitStatus, 0);

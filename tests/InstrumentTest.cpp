@@ -3,10 +3,14 @@
 // window starts; a press plays as the window's press does (start, the move steps, note-on).
 // The clock stands still unless a test moves it.
 #include "play/Instrument.h"
+#include "midi/SoundingNotes.h"
 #include "support/RecordingMidiOutService.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +38,7 @@ public:
         for (const int c : FInstrument.ChannelsInUse()) {
             FMidi.OutAllNoteOff(c);
             FMidi.OutProgramChange(c, 79);
-            FMidi.OutRPN(c, 0, 0, settings.range);
+            FMidi.OutRPN(c, 0, 0, FInstrument.SentBendRange());
             FMidi.OutBend(c, 0);
         }
     }
@@ -46,6 +50,10 @@ public:
         }
     }
     void Move(Gesture g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
+    /// The pitch that the status line names for a move.
+    double MovedPitch(Gesture g, int x, int y) {
+        return FInstrument.Move(g, {x, y, {}}, Board).value_or(Played{}).pitch;
+    }
     void Release(Gesture g) { FInstrument.Release(g); }
     /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
     /// The newest note's pitch after each tick that sent its bend.
@@ -77,6 +85,46 @@ public:
 
 const Gesture Left = Gesture::Pointer(1);
 const Gesture Right = Gesture::Pointer(2);
+
+// The pitch of board position x as the board's formula gives it, at base note 72 and 18
+// semitones each way.
+double PositionPitch(int x) {
+    const int bend = static_cast<int>(std::trunc((16384.0 / Board.width) * x)) - 8192;
+    return std::clamp(bend, -8192, 8191) / 8192.0 * 18 + 72;
+}
+
+// One message as sent: "E1 29 5A" -> status E1, data 29 and 5A.
+struct ShortMessage {
+    int status = 0;
+    int data1 = 0;
+    int data2 = 0;
+    int Kind() const { return status & 0xF0; }
+    int Channel() const { return status & 0x0F; }
+    int Bend() const { return data1 + data2 * 128 - 8192; }
+};
+
+std::vector<ShortMessage> Parsed(const Strings& sent) {
+    std::vector<ShortMessage> messages;
+    for (const std::string& text : sent) {
+        unsigned status = 0;
+        unsigned data1 = 0;
+        unsigned data2 = 0;
+        EXPECT_EQ(std::sscanf(text.c_str(), "%x %x %x", &status, &data1, &data2), 3) << text;
+        messages.push_back(
+            {static_cast<int>(status), static_cast<int>(data1), static_cast<int>(data2)});
+    }
+    return messages;
+}
+
+std::string Bytes(int status, int data1, int data2) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", status, data1, data2);
+    return text;
+}
+
+std::string BendBytes(int channel, int bend) {
+    return Bytes(0xE0 + channel, (bend + 8192) & 0x7F, (bend + 8192) >> 7);
+}
 
 TEST(Instrument, APressPlaysItsPositionThenTheNoteAndTheReleaseEndsIt) {
     Player player;
@@ -162,6 +210,109 @@ TEST(Instrument, SnapSendsTheBendOfThePulledPitch) {
     for (const auto& c : cases) {
         player.Move(Left, c.x, 200);
         EXPECT_EQ(player.Sent().front(), c.bend) << c.x;
+    }
+}
+
+// A tuning's degrees, from its definition: degree 0 at zero, then each pitch of one period in
+// semitones, repeated every period.
+std::vector<double> Degrees(double zero, const std::vector<double>& period) {
+    std::vector<double> degrees;
+    for (int m = -6; m <= 6; ++m) {
+        degrees.push_back(zero + m * period.back());
+        for (std::size_t d = 0; d + 1 < period.size(); ++d) {
+            degrees.push_back(zero + m * period.back() + period[d]);
+        }
+    }
+    return degrees;
+}
+
+std::vector<double> EqualSteps(int steps, double period) {
+    std::vector<double> pitches;
+    for (int k = 1; k <= steps; ++k) {
+        pitches.push_back(k * period / steps);
+    }
+    return pitches;
+}
+
+std::vector<double> Ratios(const std::vector<double>& ratios) {
+    std::vector<double> pitches;
+    for (const double ratio : ratios) {
+        pitches.push_back(12 * std::log2(ratio));
+    }
+    return pitches;
+}
+
+// Snap at 100 % on a tuning: across the whole board, every pitch sent lies on the degree
+// nearest to the position's pitch, to within a bend step; with the settings' range and with a
+// fixed one.
+TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
+    const std::string folder = AEROLYRE_TUNINGS_SOURCE_DIR;
+    const double justZero = 69 - 12 * std::log2(5.0 / 3); // A, degree 5, at 440 Hz
+    const struct {
+        const char* tuning;
+        const char* mapping; // .kbm text, or none
+        std::vector<double> degrees;
+    } cases[] = {
+        {"19-edo.scl", nullptr, Degrees(60, EqualSteps(19, 12))},
+        {"31-edo.scl", nullptr, Degrees(60, EqualSteps(31, 12))},
+        {"bohlen-pierce.scl", nullptr, Degrees(60, EqualSteps(13, 12 * std::log2(3.0)))},
+        {"just-major.scl", nullptr,
+         Degrees(60, Ratios({9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8, 2}))},
+        {"just-major.scl", "12\n0\n127\n60\n69\n440.0\n7\n0\nx\n1\nx\n2\n3\nx\n4\nx\n5\nx\n6\n",
+         Degrees(justZero, Ratios({9.0 / 8, 5.0 / 4, 4.0 / 3, 3.0 / 2, 5.0 / 3, 15.0 / 8, 2}))},
+    };
+    for (const auto& c : cases) {
+        for (const int bendRange : {0, 2}) {
+            SCOPED_TRACE(std::string(c.tuning) + (c.mapping ? " with a mapping" : "") +
+                         ", bend range " + std::to_string(bendRange));
+            StartOptions options;
+            options.tuning = ReadTuning(folder + "/" + c.tuning).value;
+            ASSERT_TRUE(options.tuning);
+            if (c.mapping != nullptr) {
+                options.keyboardMapping = ParseKeyboardMapping(c.mapping, "m.kbm").value;
+                ASSERT_TRUE(options.keyboardMapping);
+            }
+            options.snapPercent = 100;
+            options.bendRange = bendRange;
+            Player player(options);
+            const int range = bendRange > 0 ? bendRange : 18;
+            player.Press(Left, 1, 200);
+            int key = Parsed(player.Sent()).back().data1;
+            int checked = 0;
+            for (int x = 1; x <= Board.width; ++x) {
+                SCOPED_TRACE("x " + std::to_string(x));
+                const double pitch = PositionPitch(x);
+                double nearest = 1e9;
+                for (const double degree : c.degrees) {
+                    nearest = std::min(nearest, std::abs(degree - pitch));
+                }
+                player.Move(Left, x, 200);
+                const std::vector<ShortMessage> sent = Parsed(player.Sent());
+                const auto bend = std::find_if(sent.begin(), sent.end(), [](const ShortMessage& m) {
+                    return m.Kind() == 0xE0;
+                });
+                ASSERT_NE(bend, sent.end());
+                if (sent.back().Kind() == 0x90) {
+                    key = sent.back().data1;
+                }
+                const double played = key + bend->Bend() * range / 8192.0;
+                // Beyond the board's ends the bend of the settings' range stops short.
+                if (bendRange == 0 && (played <= 54.001 || played >= 89.99)) {
+                    continue;
+                }
+                double onDegree = 1e9;
+                for (const double degree : c.degrees) {
+                    // A degree nearest to the position's pitch (of two, either).
+                    if (std::abs(std::abs(degree - pitch) - nearest) < 1e-9) {
+                        onDegree = std::min(onDegree, std::abs(played - degree));
+                    }
+                }
+                ASSERT_LE(onDegree, range / 8192.0) << "played " << played;
+                ++checked;
+            }
+            EXPECT_GT(checked, 950);
+            player.Release(Left);
+        }
     }
 }
 
@@ -271,6 +422,47 @@ TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
     }
 }
 
+// Rounding aims at a tuning's degrees, and with a fixed bend range its own motion strikes the
+// note again once it goes beyond the key's reach. x 515 plays 72.69, nearest 19-step degree
+// 72.63; x 543 plays 73.71 from key 72 (reach 1.75 at a range of 2), rounding to 74 beyond it.
+TEST(Instrument, RoundingAimsAtATuningsDegreesAndStrikesAgainBeyondTheReach) {
+    StartOptions tuned;
+    tuned.roundMs = 100;
+    tuned.tuning = ReadTuning(std::string(AEROLYRE_TUNINGS_SOURCE_DIR) + "/19-edo.scl").value;
+    ASSERT_TRUE(tuned.tuning);
+    Player player(tuned);
+    player.Press(Left, 515, 199);
+    const std::vector<double> newest = player.Wait(1500);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_NEAR(newest.back(), 60 + 20 * 12.0 / 19, 18.0 / 8192);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+
+    StartOptions fixed;
+    fixed.roundMs = 100;
+    fixed.bendRange = 2;
+    Player restruck(fixed);
+    restruck.Press(Left, 543, 199);
+    EXPECT_EQ(restruck.Sent().back(), "90 48 7F");
+    (void)restruck.Wait(1500);
+    const Strings sent = restruck.Sent();
+    // Bends on key 72 up to its reach, then the note-off, the bend from 74, the loudness and
+    // the note-on; then bends on 74 to its centre.
+    const auto off = std::find(sent.begin(), sent.end(), "80 48 00");
+    ASSERT_NE(off, sent.end());
+    ASSERT_GE(sent.end() - off, 4);
+    EXPECT_EQ(off[1].substr(0, 2), "E0");
+    EXPECT_EQ(off[2], "B0 0B 40");
+    EXPECT_EQ(off[3], "90 4A 7F");
+    for (auto m = sent.begin(); m != sent.end(); ++m) {
+        if (m < off || m > off + 3) {
+            EXPECT_EQ(m->substr(0, 2), "E0") << *m;
+        }
+    }
+    EXPECT_EQ(sent.back(), "E0 00 40");
+    restruck.Release(Left);
+    EXPECT_EQ(restruck.Sent(), (Strings{"80 4A 00"}));
+}
+
 TEST(Instrument, MpeGivesEachGestureItsOwnChannelAndStealsTheOldest) {
     StartOptions options;
     options.mpe = true;
@@ -336,6 +528,166 @@ TEST(Instrument, TheSettingsEndTheNotesLeftBehindAndSwitchTheZone) {
     EXPECT_FALSE(player.FInstrument.Mpe());
 }
 
+// With a fixed bend range, a press plays from the base note while it reaches the pitch within
+// the range less a quarter semitone, else from the key nearest to the pitch; the bend is the
+// rest, at that range.
+TEST(Instrument, AFixedBendRangePlaysEachPositionFromItsKey) {
+    const struct {
+        int x;
+        int range2, key2, bend2;
+        int range12, key12, bend12;
+        int range24, key24, bend24;
+    } cases[] = {
+        // x, then the range, key and bend at each range, for the pitch after //
+        {496, 2, 72, 0, 12, 72, 0, 24, 72, 0},            // 72
+        {520, 2, 72, 3564, 12, 72, 594, 24, 72, 297},     // 72.870: within 1.75 of 72
+        {560, 2, 74, 1321, 12, 72, 1586, 24, 72, 793},    // 74.323
+        {600, 2, 76, -931, 12, 72, 2576, 24, 72, 1288},   // 75.773
+        {700, 2, 79, 1649, 12, 72, 5054, 24, 72, 2527},   // 79.403
+        {300, 2, 65, -470, 12, 72, -4857, 24, 72, -2429}, // 64.885
+        {1, 2, 54, 144, 12, 54, 24, 24, 72, -6132},       // 54.035: beyond 11.75
+        {992, 2, 90, -9, 12, 90, -2, 24, 72, 6143},       // 89.998
+        {30, 2, 55, 359, 12, 55, 60, 24, 72, -5773},      // 55.088
+    };
+    for (const auto& c : cases) {
+        const int expected[][3] = {{c.range2, c.key2, c.bend2},
+                                   {c.range12, c.key12, c.bend12},
+                                   {c.range24, c.key24, c.bend24}};
+        for (const auto& [range, key, bend] : expected) {
+            SCOPED_TRACE("x " + std::to_string(c.x) + ", range " + std::to_string(range));
+            StartOptions options;
+            options.bendRange = range;
+            Player player(options);
+            EXPECT_EQ(player.FInstrument.SentBendRange(), range);
+            player.Press(Left, c.x, 200);
+            EXPECT_EQ(player.Sent(),
+                      (Strings{BendBytes(0, bend), "B0 0B 3F", Bytes(0x90, key, 0x7F)}));
+            player.Release(Left);
+            EXPECT_EQ(player.Sent(), (Strings{Bytes(0x80, key, 0)}));
+        }
+    }
+    // Off, the settings' range is sent, as ever.
+    Player plain;
+    EXPECT_EQ(plain.FInstrument.SentBendRange(), 18);
+}
+
+// A slow slide across the board and back with a bend range of 2: every move's bend plays the
+// position's pitch from the key sounding, which is struck again, in the order asked, only when
+// the pitch lies beyond its reach, on the key nearest to it; one note sounds throughout, and
+// none after the release. Without MPE and with it.
+TEST(Instrument, AFixedBendRangeStrikesTheNoteAgainWhereItCannotReach) {
+    constexpr int Range = 2;
+    constexpr double Reach = Range - 0.25;
+    // Half a bend step, and a hair for the arithmetic.
+    constexpr double Step = Range / 8192.0 / 2 + 1e-9;
+    for (const bool mpe : {false, true}) {
+        SCOPED_TRACE(mpe ? "MPE" : "one channel");
+        StartOptions options;
+        options.bendRange = Range;
+        options.mpe = mpe;
+        Player player(options);
+        SoundingNotes notes;
+        const auto track = [&notes](const std::vector<ShortMessage>& messages) {
+            for (const ShortMessage& m : messages) {
+                notes.Track(midi::ShortMessageView{static_cast<std::uint8_t>(m.status),
+                                                   static_cast<std::uint8_t>(m.data1),
+                                                   static_cast<std::uint8_t>(m.data2)});
+            }
+        };
+        player.Press(Left, 496, 200);
+        std::vector<ShortMessage> press = Parsed(player.Sent());
+        ASSERT_EQ(press.size(), 3u);
+        track(press);
+        int channel = press[2].Channel();
+        int key = press[2].data1;
+        int strikes = 0;
+        std::vector<int> path;
+        for (int x = 497; x <= 992; ++x) {
+            path.push_back(x);
+        }
+        for (int x = 991; x >= 0; --x) {
+            path.push_back(x);
+        }
+        for (int x = 1; x <= 496; ++x) {
+            path.push_back(x);
+        }
+        for (const int x : path) {
+            SCOPED_TRACE("x " + std::to_string(x));
+            const double pitch = PositionPitch(x);
+            const double named = player.MovedPitch(Left, x, 200);
+            const std::vector<ShortMessage> sent = Parsed(player.Sent());
+            track(sent);
+            const ShortMessage* bend = nullptr;
+            if (sent.size() == 2) {
+                // Within reach: the bend and the loudness on the note's channel.
+                ASSERT_EQ(sent[0].status, 0xE0 + channel);
+                ASSERT_EQ(sent[1].status, 0xB0 + channel);
+                ASSERT_LE(std::abs(pitch - key), Reach) << "not struck again beyond reach";
+                bend = &sent[0];
+            } else {
+                ASSERT_EQ(sent.size(), 4u);
+                ASSERT_GT(std::abs(pitch - key), Reach) << "struck again within reach";
+                if (!mpe) {
+                    // Note-off, the new bend, loudness, note-on.
+                    ASSERT_EQ(sent[0].status, 0x80);
+                    ASSERT_EQ(sent[0].data1, key);
+                    ASSERT_EQ(sent[1].status, 0xE0);
+                    ASSERT_EQ(sent[2].status, 0xB0);
+                    ASSERT_EQ(sent[3].status, 0x90);
+                    bend = &sent[1];
+                    key = sent[3].data1;
+                } else {
+                    // The new note on another member channel with its bend and loudness, then
+                    // the old note's note-off.
+                    const int next = sent[0].Channel();
+                    ASSERT_NE(next, channel);
+                    ASSERT_GE(next, 1);
+                    ASSERT_EQ(sent[0].Kind(), 0xE0);
+                    ASSERT_EQ(sent[1].status, 0xB0 + next);
+                    ASSERT_EQ(sent[2].status, 0x90 + next);
+                    ASSERT_EQ(sent[3].status, 0x80 + channel);
+                    ASSERT_EQ(sent[3].data1, key);
+                    bend = &sent[0];
+                    key = sent[2].data1;
+                    channel = next;
+                }
+                EXPECT_LE(std::abs(pitch - key), 0.5) << "not the key nearest to the pitch";
+                ++strikes;
+            }
+            // The bend follows the pitch exactly, from the key sounding.
+            const double played = key + bend->Bend() * Range / 8192.0;
+            ASSERT_NEAR(played, pitch, Step);
+            ASSERT_NEAR(named, played, 1e-9);
+            ASSERT_EQ(notes.Notes().size(), 1u);
+            ASSERT_TRUE(notes.IsSounding(channel, key));
+        }
+        // Up 18 semitones, down 36, up 18, in steps of about 2 (a reach of 1.75 from a key
+        // struck within 0.5 of the pitch).
+        EXPECT_GE(strikes, 30);
+        EXPECT_EQ(key, 72);
+        player.Release(Left);
+        track(Parsed(player.Sent()));
+        EXPECT_TRUE(notes.Empty());
+    }
+}
+
+// In MPE with every member channel busy, a note that must be struck again stays on its own
+// channel, as without MPE, rather than end another finger's note.
+TEST(Instrument, AFixedBendRangeInAFullZoneStrikesAgainOnTheNotesOwnChannel) {
+    StartOptions options;
+    options.bendRange = 2;
+    options.mpe = true;
+    Player player(options);
+    for (int t = 0; t < 15; ++t) {
+        player.Press(Gesture::Touch(t), 496, 200);
+    }
+    (void)player.Sent();
+    player.Move(Gesture::Touch(3), 560, 200);
+    EXPECT_EQ(player.Sent(), (Strings{"84 48 00", "E4 29 4A", "B4 0B 3F", "94 4A 7F"}));
+    player.Release(Gesture::Touch(3));
+    EXPECT_EQ(player.Sent(), (Strings{"84 4A 00"}));
+}
+
 TEST(Instrument, APeerThatConnectsGetsTheStateOnce) {
     Player player;
     player.Press(Left, 700, 50);
@@ -348,6 +700,17 @@ TEST(Instrument, APeerThatConnectsGetsTheStateOnce) {
                                       "B0 64 7F", "E0 29 5A", "B0 0B 6F"}));
     player.FInstrument.GreetNewPeers();
     EXPECT_TRUE(player.Sent().empty());
+
+    // With a fixed bend range, the state names that range.
+    StartOptions options;
+    options.bendRange = 2;
+    Player fixed(options);
+    fixed.Press(Left, 560, 50);
+    (void)fixed.Sent();
+    fixed.FService.PeerConnections = 1;
+    fixed.FInstrument.GreetNewPeers();
+    EXPECT_EQ(fixed.Sent(), (Strings{"C0 4F 00", "B0 65 00", "B0 64 00", "B0 06 02", "B0 65 7F",
+                                     "B0 64 7F", "E0 29 4A", "B0 0B 6F"}));
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // the menu. Without options the window is as it always was (the other window tests).
 #include "support/FormFixture.h"
 
+#include "app/CommandLine.h"
+#include "app/ShippedTunings.h"
 #include "devices/synth/SoundFontLocator.h"
 #include "midi/SoundingNotes.h"
+#include "ui/HandlerBoundary.h"
 #include "ui/LaneMarks.h"
 #include "ui/OptionsButton.h"
 #include "ui/StatusLineText.h"
@@ -15,8 +18,11 @@
 #include <QTabletEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace aerolyre {
@@ -84,6 +90,7 @@ private:
 class OptionsMenuTest : public FormFixture {
 protected:
     void Start(const StartOptions& options) {
+        InstallValueChecks(); // the shipped tunings, and the files' checks
         Form.reset();
         Form = std::make_unique<TFormMain>(Service, options);
         Form->show();
@@ -385,6 +392,245 @@ TEST_F(OptionsMenuTest, TheMenuOffersTheSameChoices) {
     Release(496, 200);
 }
 
+// The shipped tuning of that file name.
+std::optional<Tuning> ShippedTuning(const char* name) {
+    for (const aerolyre::ShippedTuning& shipped : ShippedTunings()) {
+        if (shipped.file.ends_with(std::string("/") + name)) {
+            return ReadTuning(shipped.file).value;
+        }
+    }
+    ADD_FAILURE() << "no shipped tuning " << name << " in " << ShippedTuningFolder();
+    return std::nullopt;
+}
+
+// The column of pitch on the default board (54 to 90 over 992 pixels).
+int PitchColumn(double pitch) {
+    return static_cast<int>(std::floor((pitch - 54) * 992 / 36 + 1e-9));
+}
+
+// With a tuning the semitone lines are faint and each degree has a white line at its pitch;
+// with labels, the band names the degrees and darkens degree 0's line, and below the band
+// nothing else changes.
+TEST_F(OptionsMenuTest, ATuningDrawsALineAtEveryDegreeAndLabelsThem) {
+    StartOptions options;
+    options.tuning = ShippedTuning("19-edo.scl");
+    ASSERT_TRUE(options.tuning);
+    Start(options);
+    const QImage tuned = Picture();
+    std::vector<int> degreeColumns;
+    for (int k = -10; k <= 48; ++k) {
+        const double pitch = 60 + k * 12.0 / 19;
+        if (pitch >= 54 && pitch <= 90) {
+            degreeColumns.push_back(PitchColumn(pitch));
+        }
+    }
+    ASSERT_EQ(degreeColumns.size(), 57u); // 54.32 (-9) to 89.68 (47)
+    for (const int x : degreeColumns) {
+        for (const int y : {5, 200, 396}) {
+            EXPECT_EQ(tuned.pixel(x, y), White) << "degree at " << x << "," << y;
+            EXPECT_EQ(tuned.pixel(x - 1, y), White) << "degree at " << x - 1 << "," << y;
+        }
+    }
+    // A semitone line with no degree on or beside it is faint; so are the lanes' ends.
+    int faint = 0;
+    for (int line = 1; line < 36; ++line) {
+        const int x = Edge(line);
+        const bool nearDegree =
+            std::any_of(degreeColumns.begin(), degreeColumns.end(),
+                        [x](int column) { return column >= x - 1 && column <= x + 1; });
+        if (!nearDegree) {
+            EXPECT_EQ(tuned.pixel(x, 200), Faint) << "line " << line;
+            ++faint;
+        }
+    }
+    EXPECT_GE(faint, 20);
+    // The lanes stay: between the degrees at columns 26 and 43, away from the semitone's.
+    EXPECT_EQ(tuned.pixel(35, 200), 0xFFDDDDDD);
+
+    options.labels = true;
+    Start(options);
+    const QImage labelled = Picture();
+    for (int y = LabelBandHeight; y < labelled.height(); ++y) {
+        for (int x = 0; x < labelled.width(); ++x) {
+            ASSERT_EQ(labelled.pixel(x, y), tuned.pixel(x, y)) << x << "," << y;
+        }
+    }
+    // Degree 0 lies on 60, 72 and 84: its line is dark in one row of the band.
+    for (const int pitch : {60, 72, 84}) {
+        const int x = PitchColumn(pitch);
+        int dark = 0;
+        for (int y = 1; y < LabelBandHeight; ++y) {
+            dark += labelled.pixel(x, y) == 0xFF8C8C8C ? 1 : 0;
+        }
+        EXPECT_GE(dark, LabelBandHeight / 2 - 2) << "degree 0 at " << pitch;
+    }
+    // Ink near every degree's line.
+    for (const int x : degreeColumns) {
+        bool inked = false;
+        for (int y = 1; y < LabelBandHeight; ++y) {
+            for (int column = x - 4; column <= x + 4; ++column) {
+                inked = inked || qGray(labelled.pixel(column, y)) < 0x90;
+            }
+        }
+        EXPECT_TRUE(inked) << "degree at " << x;
+    }
+
+    // The snap aims at the degrees: x 520 plays 72.87, the nearest degree is 72.63 (20).
+    options.snapPercent = 100;
+    Start(options);
+    EXPECT_EQ(BendOfPressAt(520), "E0 1F 42"); // 287: 0.6316 of 18 semitones' 8192
+}
+
+// The lines that name pitches move with the base note: a change of Note draws them again
+// (the lanes alone look the same at every note, and keep the trail as ever).
+TEST_F(OptionsMenuTest, TheLinesFollowTheBaseNote) {
+    StartOptions options;
+    options.tuning = ShippedTuning("19-edo.scl");
+    Start(options);
+    // Degree 0 on 60 lies on line 6 at base note 72, on line 5 at 73.
+    EXPECT_EQ(Picture().pixel(Edge(6), 200), White);
+    EXPECT_EQ(Picture().pixel(Edge(5), 200), Faint);
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture().pixel(Edge(5), 200), White);
+    EXPECT_EQ(Picture().pixel(Edge(6), 200), Faint);
+
+    // A scale's faint lines too: C major at 72, line 1 (55, G) white and line 0 (54, F#) faint;
+    // at 73, line 0 is G.
+    StartOptions scale;
+    scale.scale = *Scale::Parse("C-major");
+    Start(scale);
+    EXPECT_EQ(Picture().pixel(Edge(1), 200), White);
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture().pixel(Edge(1), 200), Faint);
+
+    // Without marks, the trail stays.
+    Start({});
+    Press(300, 100);
+    Release(300, 100);
+    const QImage played = Picture();
+    Key(Form->SpnNote, Qt::Key_Up);
+    EXPECT_EQ(Picture(), played);
+}
+
+// The Tuning submenu: twelve-tone equal (the default), the tunings that ship, and a file; a
+// file that is no tuning, and a choice that would go against the scale, are refused with the
+// reason and leave the options as they were.
+TEST_F(OptionsMenuTest, TheTuningMenuOffersTheShippedTuningsAndRefusesWhatCannotBe) {
+    Start({});
+    const QImage plain = Picture();
+    ASSERT_NE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("12-tone equal")), nullptr);
+    for (const aerolyre::ShippedTuning& shipped : ShippedTunings()) {
+        EXPECT_NE(FindAction(Form->BtnOptions->Menu(), QString::fromStdString(shipped.name)),
+                  nullptr)
+            << shipped.name;
+    }
+    Choose("31 equal steps to the octave");
+    ASSERT_TRUE(Form->BtnOptions->Options().tuning);
+    EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
+    const QImage tuned = Picture();
+    EXPECT_NE(tuned, plain);
+    EXPECT_TRUE(Boxes.empty());
+
+    // A scale other than chromatic is refused while a tuning is in use.
+    Choose("major");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "A tuning shows its own degrees, so the scale must stay chromatic");
+    EXPECT_TRUE(Form->BtnOptions->Options().scale.IsChromatic());
+    EXPECT_TRUE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("chromatic"))->isChecked());
+    EXPECT_FALSE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("major"))->isChecked());
+    EXPECT_EQ(Picture(), tuned);
+
+    // A file that is no tuning: its line and why, and the tuning stays.
+    QTemporaryDir dir;
+    const std::string bad = dir.filePath(QStringLiteral("bad.scl")).toStdString();
+    std::ofstream(bad) << "! bad\nthree notes, two given\n3\n3/2\n2/1\n";
+    QAction* fromFile = FindAction(Form->BtnOptions->Menu(), QStringLiteral("From file…"));
+    ASSERT_NE(fromFile, nullptr);
+    Boxes.clear();
+    RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, bad); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text.toStdString(), bad + ":6: 3 pitches are due, the file ends after 2");
+    EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
+    // A good one is offered in the menu by its file's name, checked.
+    const std::string good = dir.filePath(QStringLiteral("fifths.scl")).toStdString();
+    std::ofstream(good) << "fifths\n2\n3/2\n2/1\n";
+    Boxes.clear();
+    RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, good); });
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Form->BtnOptions->Options().tuning->file, good);
+    QCoreApplication::processEvents(); // the menu is made again
+    QAction* offered = FindAction(Form->BtnOptions->Menu(), QStringLiteral("fifths.scl"));
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(offered->isChecked());
+
+    // Twelve-tone equal: the board as it was.
+    Choose("12-tone equal");
+    EXPECT_FALSE(Form->BtnOptions->Options().tuning);
+    EXPECT_EQ(Picture(), plain);
+
+    // With a scale in use, a tuning is refused the same way.
+    Choose("major");
+    Boxes.clear();
+    Choose("19 equal steps to the octave");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_FALSE(Form->BtnOptions->Options().tuning);
+    EXPECT_TRUE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("12-tone equal"))->isChecked());
+}
+
+// A keyboard mapping places the tuning's degrees; without a tuning it is refused.
+TEST_F(OptionsMenuTest, AKeyboardMappingMovesTheDegreesAndNeedsATuning) {
+    Start({});
+    QTemporaryDir dir;
+    const std::string kbm = dir.filePath(QStringLiteral("d.kbm")).toStdString();
+    // Degree 0 on D (62), with A at 440 Hz: the 12-tone degrees stay on the semitones, so 24
+    // equal steps move by a quarter tone.
+    std::ofstream(kbm) << "0\n0\n127\n62\n69\n440.0\n24\n";
+    QAction* mapping = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Keyboard mapping…"));
+    ASSERT_NE(mapping, nullptr);
+    RunHandler([&] { Form->BtnOptions->FileChosen(mapping, kbm); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "A keyboard mapping places the degrees of a tuning, so it needs one");
+    EXPECT_FALSE(Form->BtnOptions->Options().keyboardMapping);
+
+    Choose("31 equal steps to the octave");
+    const QImage unmapped = Picture();
+    Boxes.clear();
+    RunHandler([&] { Form->BtnOptions->FileChosen(mapping, kbm); });
+    EXPECT_TRUE(Boxes.empty());
+    ASSERT_TRUE(Form->BtnOptions->Options().keyboardMapping);
+    // The reference key 69 is 7 degrees above the middle key: 69 - 7 x 12/31 = 66.29.
+    const QImage mapped = Picture();
+    EXPECT_NE(mapped, unmapped);
+    EXPECT_EQ(mapped.pixel(PitchColumn(69 - 7 * 12.0 / 31), 200), White);
+    // Twelve-tone equal drops the mapping with the tuning.
+    Choose("12-tone equal");
+    EXPECT_FALSE(Form->BtnOptions->Options().keyboardMapping);
+}
+
+// The bend range goes out with the settings at once.
+TEST_F(OptionsMenuTest, ABendRangeChosenSendsTheSettingsWithIt) {
+    Start({});
+    Forget();
+    Choose("±2");
+    EXPECT_EQ(Sent(), Settings(0, 0x4F, 2));
+    EXPECT_EQ(Form->BtnOptions->Options().bendRange, 2);
+    // A press beyond reach starts on the key nearest to the pitch: 74.32 plays key 74.
+    Forget();
+    Press(560, 200);
+    Release(560, 200);
+    EXPECT_EQ(Sent(), (Strings{"E0 29 4A", "B0 0B 3F", "90 4A 7F", "80 4A 00"}));
+    Forget();
+    Choose("Off (half of Range)");
+    EXPECT_EQ(Sent(), Settings(0, 0x4F, 18));
+    StartOptions options;
+    options.bendRange = 5;
+    Form.reset();
+    Forget();
+    Start(options);
+    EXPECT_EQ(Sent(), Settings(0, 0x4F, 5));
+    EXPECT_TRUE(FindAction(Form->BtnOptions->Menu(), QStringLiteral("±5"))->isChecked());
+}
+
 // Round from the menu: a note held still 29 cents sharp of C (x 504) bends to C by the
 // window's own timer, every 5 ms, with the status line; the timer runs only while it rounds.
 TEST_F(OptionsMenuTest, RoundBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
@@ -630,14 +876,21 @@ TEST_F(OptionsMenuTest, WithoutMpeATouchPlaysAsTheMouse) {
     EXPECT_EQ(Sent(), (Strings{"E0 00 40", "B0 0B 3F", "90 48 7F", "80 48 00"}));
 }
 
+// Also with a fixed bend range of 2, where glides strike their notes again on other keys and
+// member channels.
 TEST_F(OptionsMenuTest, MpeLeavesNoNoteHangingOverTouchesPressesAndSettingsChanges) {
-    StartOptions options;
-    options.mpe = true;
-    Start(options);
-    SpinEdit* boxes[] = {Form->SpnNote, Form->SpnVoice, Form->SpnRange};
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton};
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (unsigned run = 0; run < 12; ++run) {
+        const unsigned seed = run % 6 + 1;
+        StartOptions options;
+        options.mpe = true;
+        options.bendRange = run < 6 ? 0 : 2;
+        if (seed == 1) {
+            Start(options);
+        }
+        SpinEdit* boxes[] = {Form->SpnNote, Form->SpnVoice, Form->SpnRange};
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", bend range " +
+                     std::to_string(options.bendRange));
         std::mt19937 random(seed);
         const auto pick = [&random](int n) {
             return std::uniform_int_distribution<int>(0, n - 1)(random);
@@ -717,6 +970,17 @@ TEST_F(OptionsMenuTest, MpeLeavesNoNoteHangingOverTouchesPressesAndSettingsChang
         }
         EXPECT_TRUE(notes.Empty())
             << notes.Notes().front().channel << " " << notes.Notes().front().note;
+        if (options.bendRange > 0) {
+            // The glides struck notes again on many keys, not only on the base notes.
+            std::set<int> keys;
+            for (const auto& sent : Service.Sent) {
+                const auto m = midi::ShortMessageView::FromPacked(sent.second);
+                if (m.StartsNote()) {
+                    keys.insert(m.data1);
+                }
+            }
+            EXPECT_GE(keys.size(), 10u);
+        }
         if (!mpe) {
             Choose("MPE");
         }

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ShippedTunings.h"
 #include "app/TakeFileCheck.h"
 #include "base/OptionTable.h"
 #include "devices/synth/BuiltinSynth.h"
@@ -102,6 +103,40 @@ std::string RecordFileProblem(const std::string& name) {
     return {};
 }
 
+// Words in lines of at most 80 characters, as the rest of --help.
+std::string Wrapped(const std::vector<std::string>& words) {
+    std::string text;
+    std::size_t line = 0;
+    for (const std::string& word : words) {
+        if (line > 0 && line + 1 + word.size() > 80) {
+            text += "\n";
+            line = 0;
+        } else if (line > 0) {
+            text += " ";
+            ++line;
+        }
+        text += word;
+        line += word.size();
+    }
+    return text + "\n";
+}
+
+// Where --help says the shipped tunings are.
+std::string ShippedTuningsHelp() {
+    const std::string folder = ShippedTuningFolder();
+    const std::vector<ShippedTuning>& tunings = ShippedTunings();
+    if (tunings.empty()) {
+        return "\nNo tunings that ship with the program were found in\n" + folder + ".\n";
+    }
+    std::vector<std::string> words;
+    for (const ShippedTuning& tuning : tunings) {
+        words.push_back(std::filesystem::path(tuning.file).filename().string() + ",");
+    }
+    words.back().back() = '.';
+    return "\nThe tunings that ship with the program, for --tuning, are in\n" + folder + ":\n" +
+           Wrapped(words);
+}
+
 CommandLine Failed(const std::string& line) {
     CommandLine result;
     result.exits = true;
@@ -118,6 +153,7 @@ void InstallValueChecks() {
         return why.empty() ? why : ": " + why;
     };
     ValueChecks().record = &RecordFileProblem;
+    ValueChecks().shippedTunings = [] { return ShippedTunings(); };
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -155,6 +191,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
                                "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
                                "that Qt documents.\n");
+        text += QString::fromStdString(ShippedTuningsHelp());
         result.output = text.toStdString();
         return result;
     }
@@ -175,6 +212,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                    !why.empty()) {
             return Failed("--" + row.name + why);
         }
+    }
+    if (const OptionConflict* conflict = ConflictIn(result.options)) {
+        return Failed("--" + conflict->first + " and --" + conflict->second + ": " + conflict->why);
     }
     return result;
 }

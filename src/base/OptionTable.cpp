@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 namespace aerolyre {
@@ -46,6 +47,16 @@ std::vector<OptionChoice> NumberChoices(std::vector<int> offered, int current,
         choices.push_back({text(value), std::to_string(value), {}, value == current});
     }
     return choices;
+}
+
+// The file's own name, without its folder.
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+std::vector<ShippedTuning> Shipped() {
+    return ValueChecks().shippedTunings ? ValueChecks().shippedTunings()
+                                        : std::vector<ShippedTuning>{};
 }
 
 // An option that is on or off, on the command line (a switch) and in the menu (a toggle).
@@ -139,8 +150,8 @@ std::vector<OptionRow> MakeTable() {
     OptionRow snap;
     snap.name = "snap";
     snap.valueName = "PERCENT";
-    snap.help = "Pull each pitch towards the nearest note of the scale: 0 (off, the default) to "
-                "100 (from note to note).";
+    snap.help = "Pull each pitch towards the nearest note of the scale (or degree of the "
+                "tuning): 0 (off, the default) to 100 (from note to note).";
     snap.menu = MenuEntry::Choice;
     snap.menuText = "Snap";
     snap.effects = Repaint;
@@ -244,15 +255,15 @@ std::vector<OptionRow> MakeTable() {
     soundFont.write = [](const StartOptions& o) { return o.soundFont; };
     rows.push_back(soundFont);
 
-    // A group of its own at the end: the entries above keep their places in the menu, where
-    // players reach them by their order.
+    // Groups of their own at the end, rounding, then tunings: the entries above keep their
+    // places in the menu, where players reach them by their order.
     OptionRow round;
     round.name = "round";
     round.valueName = "MS";
-    round.help = "While a note is held, round it to the nearest note of the scale over time, "
-                 "keeping its vibrato: the centre of what is played drifts to the note with this "
-                 "time constant in milliseconds, 0 (off, the default) or 1 to 2000. Slides pass "
-                 "through every pitch. Applies from the next note.";
+    round.help = "While a note is held, round it to the nearest note of the scale (or degree of "
+                 "the tuning) over time, keeping its vibrato: the centre of what is played drifts "
+                 "to the note with this time constant in milliseconds, 0 (off, the default) or 1 "
+                 "to 2000. Slides pass through every pitch. Applies from the next note.";
     round.menu = MenuEntry::Choice;
     round.menuText = "Round";
     round.menuGroup = true;
@@ -279,6 +290,118 @@ std::vector<OptionRow> MakeTable() {
                           "slide.",
                           "Round initial", &StartOptions::roundInitial, NoEffect));
 
+    OptionRow tuning;
+    tuning.name = "tuning";
+    tuning.valueName = "FILE";
+    tuning.help = "Play in the tuning of a Scala file (.scl): the board shows its degrees and the "
+                  "snap aims at them. Degree 0 lies on MIDI note 60 (see --kbm). Default: "
+                  "twelve-tone equal.";
+    tuning.menu = MenuEntry::Choice;
+    tuning.menuText = "Tuning";
+    tuning.menuGroup = true;
+    tuning.fileEntry = "From file…";
+    tuning.fileFilter = "Scala tunings (*.scl);;All files (*)";
+    tuning.effects = Repaint;
+    tuning.turn = [](StartOptions& o, bool on) {
+        // Twelve-tone equal: the keyboard mapping goes with the tuning it placed.
+        if (!on) {
+            o.tuning.reset();
+            o.keyboardMapping.reset();
+        }
+    };
+    tuning.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes a Scala tuning file (.scl), not \"\"";
+        }
+        ReadResult<Tuning> read = ReadTuning(text);
+        if (!read.value) {
+            return ": " + read.error;
+        }
+        o.tuning = std::move(read.value);
+        return {};
+    };
+    tuning.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
+    tuning.choices = [](const StartOptions& o) {
+        std::vector<OptionChoice> choices{{"12-tone equal", "", {}, !o.tuning}};
+        bool offered = false;
+        for (const ShippedTuning& shipped : Shipped()) {
+            const bool inUse = o.tuning && o.tuning->file == shipped.file;
+            offered = offered || inUse;
+            choices.push_back({shipped.name, shipped.file, {}, inUse});
+        }
+        if (o.tuning && !offered) {
+            choices.push_back({FileName(o.tuning->file), o.tuning->file, {}, true});
+        }
+        return choices;
+    };
+    rows.push_back(tuning);
+
+    OptionRow kbm;
+    kbm.name = "kbm";
+    kbm.valueName = "FILE";
+    kbm.help = "With --tuning, a Scala keyboard mapping (.kbm): its reference key sounds at its "
+               "reference frequency, counting degrees from its middle key.";
+    kbm.menu = MenuEntry::File;
+    kbm.menuText = "Keyboard mapping…";
+    kbm.fileFilter = "Scala keyboard mappings (*.kbm);;All files (*)";
+    kbm.effects = Repaint;
+    kbm.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes a Scala keyboard mapping file (.kbm), not \"\"";
+        }
+        ReadResult<KeyboardMapping> read = ReadKeyboardMapping(text);
+        if (!read.value) {
+            return ": " + read.error;
+        }
+        o.keyboardMapping = std::move(read.value);
+        return {};
+    };
+    kbm.write = [](const StartOptions& o) {
+        return o.keyboardMapping ? o.keyboardMapping->file : std::string();
+    };
+    rows.push_back(kbm);
+
+    OptionRow bendRange;
+    bendRange.name = "bend-range";
+    bendRange.valueName = "SEMITONES";
+    bendRange.help = "Send this pitch-bend range, 1 to 96, for synths that keep their own (many "
+                     "bend 2 whatever they are sent): a note bends at most a quarter semitone "
+                     "less, then is struck again on the key nearest to its pitch. Default: off, "
+                     "half of Range.";
+    bendRange.menu = MenuEntry::Choice;
+    bendRange.menuText = "Bend range";
+    bendRange.effects = Resend;
+    bendRange.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.bendRange = 0;
+        }
+    };
+    bendRange.read = [](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<int> semitones = WholeNumber(text);
+        if (!semitones || *semitones < LowestBendRange || *semitones > HighestBendRange) {
+            return " takes a whole number of semitones from 1 to 96, not " + Quoted(text);
+        }
+        o.bendRange = *semitones;
+        return {};
+    };
+    bendRange.write = [](const StartOptions& o) { return std::to_string(o.bendRange); };
+    bendRange.choices = [](const StartOptions& o) {
+        std::vector<OptionChoice> choices{{"Off (half of Range)", "", {}, o.bendRange == 0}};
+        std::vector<int> offered{2, 12, 24, 48};
+        if (o.bendRange > 0 &&
+            std::find(offered.begin(), offered.end(), o.bendRange) == offered.end()) {
+            offered.push_back(o.bendRange);
+        }
+        for (const int semitones : offered) {
+            choices.push_back({"±" + std::to_string(semitones),
+                               std::to_string(semitones),
+                               {},
+                               semitones == o.bendRange});
+        }
+        return choices;
+    };
+    rows.push_back(bendRange);
+
     return rows;
 }
 
@@ -287,6 +410,22 @@ std::vector<OptionRow> MakeTable() {
 const std::vector<OptionRow>& OptionTable() {
     static const std::vector<OptionRow> rows = MakeTable();
     return rows;
+}
+
+const OptionConflict* ConflictIn(const StartOptions& options) {
+    static const OptionConflict conflicts[] = {
+        {"scale", "tuning",
+         [](const StartOptions& o) { return o.tuning && !o.scale.IsChromatic(); },
+         "a tuning shows its own degrees, so the scale must stay chromatic"},
+        {"kbm", "tuning", [](const StartOptions& o) { return o.keyboardMapping && !o.tuning; },
+         "a keyboard mapping places the degrees of a tuning, so it needs one"},
+    };
+    for (const OptionConflict& conflict : conflicts) {
+        if (conflict.clash(options)) {
+            return &conflict;
+        }
+    }
+    return nullptr;
 }
 
 OptionChecks& ValueChecks() {

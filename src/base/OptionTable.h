@@ -17,7 +17,7 @@ namespace aerolyre {
 enum class MenuEntry {
     None,   ///< on the command line only
     Toggle, ///< a check mark
-    Choice, ///< a submenu of values, one checked
+    Choice, ///< a submenu of values, one checked (and an entry that asks for a file)
     File,   ///< an entry that asks for a file
 };
 
@@ -48,9 +48,12 @@ struct OptionRow {
     bool menuGroup = false; ///< a separator goes before it in the menu
     std::string menuAction; ///< an action entry that follows it ("Save MIDI File")
     std::string fileFilter; ///< a file entry's filter for the file dialog
+    /// A choice's last entry, which asks for a file ("From file…"); empty: none.
+    std::string fileEntry;
     unsigned effects = NoEffect;
 
-    /// A switch or a toggle: whether it is on, and turning it on or off.
+    /// A switch or a toggle: whether it is on, and turning it on or off. A choice whose
+    /// offered value is empty turns the option off with it.
     std::function<bool(const StartOptions&)> isOn;
     std::function<void(StartOptions&, bool on)> turn;
     /// A value: reads text into options. Empty on success, else why not, as the text that
@@ -67,13 +70,34 @@ struct OptionRow {
 /// Every option, in the order of --help and of the Options menu.
 const std::vector<OptionRow>& OptionTable();
 
+/// Two options that cannot be set together as they are.
+struct OptionConflict {
+    std::string first;  ///< one option's name
+    std::string second; ///< the other's
+    bool (*clash)(const StartOptions&) = nullptr;
+    std::string why; ///< "a tuning shows its own degrees, ...", to follow the names
+};
+
+/// The first conflict that options hold, if any. The command line refuses such options as a
+/// bad command line; the Options menu refuses the choice that would make one, keeping the
+/// options as they were.
+const OptionConflict* ConflictIn(const StartOptions& options);
+
+/// A tuning that ships with the program.
+struct ShippedTuning {
+    std::string file;
+    std::string name; ///< as the menu offers it
+};
+
 /// Checks of a value that only the layers above can make: whether FluidSynth takes a file as
 /// a SoundFont, whether a take can be written to a file. Each returns empty for a good value,
-/// else why not, as the text that follows "--name". Unset, a value passes. The program sets
-/// them before any option is read.
+/// else why not, as the text that follows "--name". Unset, a value passes. And what only they
+/// can find: the tunings that ship with the program (unset: none). The program sets them
+/// before any option is read.
 struct OptionChecks {
     std::function<std::string(const std::string& file)> soundFont;
     std::function<std::string(const std::string& file)> record;
+    std::function<std::vector<ShippedTuning>()> shippedTunings;
 };
 OptionChecks& ValueChecks();
 

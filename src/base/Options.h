@@ -3,15 +3,22 @@
 // same choices are offered on the command line and in the window's Options menu.
 #pragma once
 
+#include "base/KeyboardMapping.h"
 #include "base/Loudness.h"
 #include "base/Scale.h"
+#include "base/Tuning.h"
 
+#include <optional>
 #include <string>
 
 namespace aerolyre {
 
 /// The name under which the default device (the built-in synth) is offered.
 inline constexpr const char* DefaultPortName = "Default Midi Port";
+
+/// The bounds of a fixed bend range, in semitones.
+inline constexpr int LowestBendRange = 1;
+inline constexpr int HighestBendRange = 96;
 
 struct StartOptions {
     /// Text that the chosen output device's name contains (ignoring case); empty: the
@@ -25,12 +32,19 @@ struct StartOptions {
     bool labels = false;
     /// The scale whose notes the board shows; C chromatic shows every semitone alike.
     Scale scale;
-    /// Pitch snap towards the scale's nearest note, 0 (off) to 100.
+    /// Pitch snap towards the scale's nearest note (the tuning's nearest degree with a
+    /// tuning), 0 (off) to 100.
     int snapPercent = 0;
-    /// A held note rounds to the nearest note of the scale in this time constant, in
-    /// milliseconds: 0 (off) or 1 to 2000.
+    /// A tuning whose degrees the board shows and the snap aims at; empty: twelve-tone equal,
+    /// the semitones.
+    std::optional<Tuning> tuning;
+    /// Where the tuning's degree 0 and its reference frequency lie; empty: degree 0 on MIDI
+    /// note 60. Only with a tuning.
+    std::optional<KeyboardMapping> keyboardMapping;
+    /// A held note rounds to the nearest note of the scale (degree of the tuning) in this time
+    /// constant, in milliseconds: 0 (off) or 1 to 2000.
     int roundMs = 0;
-    /// Each note starts exactly on the nearest note of the scale.
+    /// Each note starts exactly on the nearest note of the scale (degree of the tuning).
     bool roundInitial = false;
     /// Where the vertical position's loudness goes.
     LoudnessTarget loudness = LoudnessTarget::Cc11;
@@ -38,6 +52,11 @@ struct StartOptions {
     bool penPressure = false;
     /// MPE: an MPE lower zone, each note on a member channel of its own, touch polyphonic.
     bool mpe = false;
+    /// The pitch-bend range sent (RPN 0), 1-96 semitones, for synths that keep a range of
+    /// their own: a note bends at most this less 0.25 semitone from its key, and further is
+    /// struck again on the key nearest to its pitch. 0 (off): half the Range box's value, and
+    /// a note keeps its key.
+    int bendRange = 0;
     /// The file that records everything played, from start to exit; empty: no such file.
     std::string record;
     /// The take records: from the start with a record file, and as the menu's Record says.

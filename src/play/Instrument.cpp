@@ -4,6 +4,7 @@
 #include "play/LoudnessPath.h"
 #include "play/OutputSetup.h"
 #include "play/PitchPath.h"
+#include "play/TuningTargets.h"
 
 #include <algorithm>
 
@@ -12,14 +13,25 @@ namespace aerolyre {
 namespace {
 
 std::unique_ptr<PitchTargets> TargetsFor(const StartOptions& options) {
+    if (options.tuning) {
+        return std::make_unique<TuningTargets>(TuningPitches(
+            *options.tuning, options.keyboardMapping ? &*options.keyboardMapping : nullptr));
+    }
     return std::make_unique<ScaleTargets>(options.scale);
+}
+
+std::optional<FixedBendRange> BendRangeFor(const StartOptions& options) {
+    if (options.bendRange <= 0) {
+        return std::nullopt;
+    }
+    return FixedBendRange(options.bendRange);
 }
 
 } // namespace
 
 Instrument::Instrument(TMidiOut& midi, StartOptions options, Clock clock)
     : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)),
-      FTargets(TargetsFor(FOptions)) {}
+      FTargets(TargetsFor(FOptions)), FBendRange(BendRangeFor(FOptions)) {}
 
 void Instrument::SetOptions(const StartOptions& options) {
     if (options.loudness != FOptions.loudness) {
@@ -27,6 +39,7 @@ void Instrument::SetOptions(const StartOptions& options) {
     }
     FOptions = options;
     FTargets = TargetsFor(FOptions);
+    FBendRange = BendRangeFor(FOptions);
 }
 
 void Instrument::BeginSettings(const PlaySettings& settings) {
@@ -59,6 +72,7 @@ void Instrument::BeginSettings(const PlaySettings& settings) {
     }
     FSoundingCh = -1;
     FNoteButtons.clear();
+    FKey = settings.note;
     FRound = {};
 }
 
@@ -100,17 +114,19 @@ void Instrument::Start(Gesture gesture) {
         }
     }
     // Listed before sending, so that a failing send still leaves the note to be ended.
-    FMpeNotes.push_back({gesture, taken.channel, FSettings.note, NewRounding()});
+    FMpeNotes.push_back({gesture, taken.channel, FSettings.note, false, NewRounding()});
 }
 
 std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardSize board) {
     int channel = FSettings.channel;
+    MpeNote* held = nullptr;
     NoteRounding* round = &FRound;
     if (FMpe) {
-        const auto held = FindNote(gesture);
-        if (held == FMpeNotes.end()) {
+        const auto found = FindNote(gesture);
+        if (found == FMpeNotes.end()) {
             return std::nullopt;
         }
+        held = &*found;
         channel = held->channel;
         round = &held->round;
     }
@@ -127,15 +143,62 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     if (round->rounding.Active()) {
         pitch = round->rounding.Play(FClock(), pitch, *FTargets);
     }
-    played.bend = SentBend(pitch);
-    played.pitch = BendPitch(played.bend, FSettings.note, FSettings.range);
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
+    // The key the note is on; a note not struck yet starts from the base note.
+    int& key = held != nullptr ? held->note : FKey;
+    const bool sounding = held != nullptr ? held->sounding : FSoundingCh >= 0;
+    const int next = PlacePitch(pitch, key, sounding, played);
     round->last = played;
+    SendPlaced(held != nullptr ? held->channel : channel, key, sounding, next, played, true);
+    return played;
+}
+
+int Instrument::PlacePitch(double pitch, int key, bool sounding, Played& played) const {
+    const int next =
+        FBendRange ? FBendRange->KeyFor(pitch, sounding ? key : FSettings.note) : FSettings.note;
+    played.bend = PitchBend(pitch, next, SentBendRange());
+    played.pitch = BendPitch(played.bend, next, SentBendRange());
+    return next;
+}
+
+void Instrument::SendPlaced(int& channel, int& key, bool sounding, int next, const Played& played,
+                            bool loudness) {
+    if (sounding && next != key) {
+        Restrike(channel, key, next, played);
+        return;
+    }
+    key = next;
+    FMidi.OutBend(channel, played.bend);
+    if (loudness) {
+        SendLoudness(channel, played.loudness);
+    }
+}
+
+void Instrument::Restrike(int& channel, int& key, int next, const Played& played) {
+    const int old = key;
+    if (!FMpe || FMpeChannels.InUse() >= MpeMemberCount) {
+        FMidi.OutNoteOff(channel, old, 0);
+        key = next;
+        FMidi.OutBend(channel, played.bend);
+        SendLoudness(channel, played.loudness);
+        FMidi.OutNoteOn(channel, next, Velocity());
+        return;
+    }
+    // A legato change: the new note sounds before the old one ends.
+    const int oldChannel = channel;
+    channel = FMpeChannels.Take().channel;
+    key = next;
     FMidi.OutBend(channel, played.bend);
     SendLoudness(channel, played.loudness);
-    return played;
+    FMidi.OutNoteOn(channel, next, Velocity());
+    FMpeChannels.Free(oldChannel);
+    FMidi.OutNoteOff(oldChannel, old, 0);
+}
+
+int Instrument::SentBendRange() const {
+    return FBendRange ? FBendRange->Range() : FSettings.range;
 }
 
 double Instrument::SentPitch(double played) const {
@@ -146,8 +209,10 @@ double Instrument::SentPitch(double played) const {
     return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
 }
 
-int Instrument::SentBend(double pitch) const {
-    return PitchBend(pitch, FSettings.note, FSettings.range);
+int Instrument::Velocity() const {
+    // With the loudness as velocity, the position sets it, at least 1 so that the note-on is
+    // no note-off.
+    return FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
 }
 
 Instrument::NoteRounding Instrument::NewRounding() const {
@@ -168,46 +233,48 @@ std::optional<Played> Instrument::Tick() {
     }
     const Rounding::Time now = FClock();
     if (!FMpe) {
-        return TickNote(FRound, FSettings.channel, now) ? std::optional(FRound.last) : std::nullopt;
+        int channel = FSettings.channel;
+        return TickNote(FRound, channel, FKey, FSoundingCh >= 0, now) ? std::optional(FRound.last)
+                                                                      : std::nullopt;
     }
     std::optional<Played> newest;
     for (MpeNote& held : FMpeNotes) {
-        if (TickNote(held.round, held.channel, now) && &held == &FMpeNotes.back()) {
+        if (TickNote(held.round, held.channel, held.note, held.sounding, now) &&
+            &held == &FMpeNotes.back()) {
             newest = held.round.last;
         }
     }
     return newest;
 }
 
-bool Instrument::TickNote(NoteRounding& round, int c, Rounding::Time now) {
+bool Instrument::TickNote(NoteRounding& round, int& channel, int& key, bool sounding,
+                          Rounding::Time now) {
     const std::optional<double> pitch = round.rounding.Tick(now, *FTargets);
     if (!pitch) {
         return false;
     }
-    // The same bend again would say nothing new.
-    const int bend = SentBend(*pitch);
-    if (bend == round.last.bend) {
+    Played played = round.last;
+    const int next = PlacePitch(*pitch, key, sounding, played);
+    // The same bend on the same key again would say nothing new.
+    if (played.bend == round.last.bend && next == key) {
         return false;
     }
-    round.last.bend = bend;
-    round.last.pitch = BendPitch(bend, FSettings.note, FSettings.range);
-    FMidi.OutBend(c, bend);
+    round.last = played;
+    SendPlaced(channel, key, sounding, next, played, false);
     return true;
 }
 
 void Instrument::NoteOn(Gesture gesture) {
-    // With the loudness as velocity, the press's position sets it, at least 1 so that the
-    // note-on is no note-off.
-    const int velocity =
-        FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
+    const int velocity = Velocity();
     if (FMpe) {
         const auto held = FindNote(gesture);
         if (held != FMpeNotes.end()) {
+            held->sounding = true;
             FMidi.OutNoteOn(held->channel, held->note, velocity);
         }
         return;
     }
-    FMidi.OutNoteOn(FSettings.channel, FSettings.note, velocity);
+    FMidi.OutNoteOn(FSettings.channel, FKey, velocity);
     FSoundingCh = FSettings.channel;
     FNoteButtons.insert(gesture.id);
 }
@@ -217,7 +284,7 @@ void Instrument::Release(Gesture gesture) {
         EndNote(gesture);
         return;
     }
-    FMidi.OutNoteOff(FSettings.channel, FSettings.note, 0);
+    FMidi.OutNoteOff(FSettings.channel, FKey, 0);
     // Another button held may still sound its note.
     FNoteButtons.erase(gesture.id);
     if (FNoteButtons.empty()) {
@@ -296,7 +363,7 @@ std::vector<TMidiShortMsg> Instrument::SetupMessages() const {
         ChannelSetup channel;
         channel.channel = c;
         channel.program = FMidi.PCStatus.at(port)[static_cast<std::size_t>(c)];
-        channel.bendRange = FSettings.range;
+        channel.bendRange = SentBendRange();
         channel.bend = FMidi.PBStatus.at(port)[static_cast<std::size_t>(c)] - midi::BendCentre;
         channel.loudness = FLastLoudness[static_cast<std::size_t>(c)];
         setup.channels.push_back(channel);

@@ -1,11 +1,14 @@
 // The instrument core: what the board's gestures play beyond the window's own steps. A press or
 // a touch starts a note, its moves bend it and set its loudness, its release ends it; the
-// options choose the snap, the rounding over time, the loudness target and MPE, where every
-// note has a member channel of its own. Everything goes out through TMidiOut. Plain C++: no Qt.
+// options choose the snap (towards a scale's notes or a tuning's degrees), the rounding over
+// time, the loudness target, MPE, where every note has a member channel of its own, and a fixed
+// bend range, with which a note that glides too far is struck again on another key. Everything
+// goes out through TMidiOut. Plain C++: no Qt.
 #pragma once
 
 #include "base/Options.h"
 #include "midi/MidiOut.h"
+#include "play/FixedBendRange.h"
 #include "play/MpeChannels.h"
 #include "play/PitchPath.h"
 #include "play/Rounding.h"
@@ -94,13 +97,18 @@ public:
     void Start(Gesture gesture);
     /// The gesture at point: the bend of its position (snapped, then rounded) and its loudness
     /// go to the target on the gesture's channel. Empty, with nothing sent, in MPE for a
-    /// gesture without a note, and for a board without area.
+    /// gesture without a note, and for a board without area. With a fixed bend range, a
+    /// sounding note whose pitch lies beyond its key's reach is struck again on the key
+    /// nearest to it: without MPE the note-off, the bend, the loudness and the new note-on; in
+    /// MPE the new note on a free member channel with its bend and loudness first, then the old
+    /// note's note-off (on its own channel as without MPE when no member channel is free).
     std::optional<Played> Move(Gesture gesture, BoardPoint point, BoardSize board);
     /// The note-on of a started gesture, at velocity 127, or at the last loudness (at least
     /// 1) when the loudness goes to the velocity.
     void NoteOn(Gesture gesture);
-    /// Without MPE: the base note's note-off on the channel, sounding or not. In MPE: the
-    /// gesture's own note-off, if it has a note.
+    /// Without MPE: the note-off of the channel's key (the base note, or the key the note was
+    /// last struck on with a fixed bend range), sounding or not. In MPE: the gesture's own
+    /// note-off, if it has a note.
     void Release(Gesture gesture);
     /// The mouse gestures that a move of the pointer plays: without MPE the board's one note;
     /// in MPE the note of each button held, the oldest first.
@@ -122,6 +130,9 @@ public:
     std::optional<Played> Tick();
 
     // The output's state.
+    /// The pitch-bend range that the settings send (RPN 0): the fixed bend range when chosen,
+    /// else the settings' range.
+    int SentBendRange() const;
     /// The messages that bring a receiver that heard nothing to the output's state: the MPE
     /// zone, and each channel in use's program, bend range, bend and loudness.
     std::vector<TMidiShortMsg> SetupMessages() const;
@@ -139,7 +150,8 @@ private:
     struct MpeNote {
         Gesture gesture;
         int channel;
-        int note;
+        int note; ///< the key it is on
+        bool sounding = false;
         NoteRounding round;
     };
 
@@ -149,12 +161,24 @@ private:
     void RestLoudness(LoudnessTarget target);
     /// The pitch sent for the pitch of a position: snapped towards its target.
     double SentPitch(double played) const;
-    /// The bend that sends pitch.
-    int SentBend(double pitch) const;
+    /// The velocity of a note-on: 127, or the last loudness (at least 1) when the loudness
+    /// goes to the velocity.
+    int Velocity() const;
+    /// Places pitch on a key: played's bend and pitch on the key that plays it, which is
+    /// returned. The base note, but with a fixed bend range: key while pitch is within its
+    /// reach (the base note for a note not sounding yet), else the key nearest to pitch.
+    int PlacePitch(double pitch, int key, bool sounding, Played& played) const;
+    /// Sends played on a note whose key is key: its bend, with its loudness when loudness;
+    /// struck again on next when that differs from the key of a sounding note (Restrike).
+    void SendPlaced(int& channel, int& key, bool sounding, int next, const Played& played,
+                    bool loudness);
+    /// Strikes the note on key again, as Move says; channel and key become the new note's.
+    void Restrike(int& channel, int& key, int next, const Played& played);
     /// A note's rounding as the options choose it.
     NoteRounding NewRounding() const;
-    /// Advances round to now and sends its bend on channel c when it changed; true when sent.
-    bool TickNote(NoteRounding& round, int c, Rounding::Time now);
+    /// Advances round to now and sends its bend on the note at channel and key when it changed
+    /// (struck again as Move says when it went beyond the key's reach); true when sent.
+    bool TickNote(NoteRounding& round, int& channel, int& key, bool sounding, Rounding::Time now);
     std::vector<MpeNote>::iterator FindNote(Gesture gesture);
     std::vector<MpeNote>::const_iterator FindNote(Gesture gesture) const;
     void EndNote(Gesture gesture);
@@ -164,12 +188,16 @@ private:
     Clock FClock;
     /// What the snap aims at, as the options say.
     std::unique_ptr<PitchTargets> FTargets;
+    /// The fixed bend range, when chosen.
+    std::optional<FixedBendRange> FBendRange;
     PlaySettings FSettings;
     bool FMpe = false;
     /// Without MPE: the channel of the notes that presses started, until the last of them is
     /// released or the settings end them; -1 for none. The buttons whose note still sounds.
     int FSoundingCh = -1;
     std::set<int> FNoteButtons;
+    /// Without MPE: the key of the channel's note; the base note but with a fixed bend range.
+    int FKey = 0;
     /// Without MPE: the rounding of the board's one note, from a press until the last release
     /// (moves without a press do not round).
     NoteRounding FRound;

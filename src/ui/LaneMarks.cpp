@@ -13,6 +13,7 @@ namespace {
 
 // Lighter than the lanes' grey, darker than the white lines of the scale's notes.
 constexpr QRgb FaintLine = 0xFFEAEAEA;
+constexpr QRgb ScaleLine = 0xFFFFFFFF;
 // C lines in the label band, so that octaves stand out.
 constexpr QRgb OctaveLine = 0xFF8C8C8C;
 constexpr QRgb LabelText = 0xFF505050;
@@ -49,6 +50,53 @@ void PaintColumn(QImage& bitmap, int x, int top, int bottom, QRgb colour) {
     }
 }
 
+// The columns of the line of a degree at pitch: those of a line between lanes at the column
+// whose position plays the pitch; one at the board's ends.
+std::vector<int> DegreeColumns(const LaneMarks& marks, double pitch) {
+    const int width = marks.edges.back();
+    const auto lanes = static_cast<double>(marks.edges.size() - 1);
+    // A hair more, so that a degree on a semitone lies on the semitone's line.
+    const int x = static_cast<int>(std::floor((pitch - marks.lowestNote) * width / lanes + 1e-9));
+    if (x <= 0) {
+        return {0};
+    }
+    if (x >= width) {
+        return {width - 1};
+    }
+    return {x - 1, x};
+}
+
+// Text centred on column x in the label band's row (0 or 1), but kept within the board's white
+// ends, so that the labels of the end lines are whole.
+void DrawLabel(QPainter& painter, const QFontMetrics& metrics, const LaneMarks& marks,
+               const QString& text, int x, int row) {
+    const int width = metrics.horizontalAdvance(text);
+    const int left = std::clamp(x - width / 2, 1, std::max(1, marks.edges.back() - 1 - width));
+    painter.drawText(QRect(left, row * LabelRowHeight + 1, width, LabelRowHeight),
+                     Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// A tuning's degrees: each named by its number, degree 0 also by its period ("0:1"), on
+// alternate rows so that neighbours do not overlap; degree 0's line dark in the other row.
+void DrawDegreeLabels(QImage& bitmap, QPainter& painter, const QFontMetrics& metrics,
+                      const LaneMarks& marks) {
+    for (std::size_t k = 0; k < marks.degrees.size(); ++k) {
+        const TuningPitches::Degree& degree = marks.degrees[k];
+        const int row = static_cast<int>(k % 2);
+        const std::vector<int> columns = DegreeColumns(marks, degree.pitch);
+        if (degree.degree == 0) {
+            const int top = row == 0 ? LabelRowHeight + 1 : 1;
+            const int bottom = row == 0 ? LabelBandHeight : LabelRowHeight;
+            for (const int x : columns) {
+                PaintColumn(bitmap, x, top, std::min(bottom, marks.height - 1), OctaveLine);
+            }
+        }
+        const std::string name = degree.degree == 0 ? "0:" + std::to_string(degree.period)
+                                                    : std::to_string(degree.degree);
+        DrawLabel(painter, metrics, marks, QString::fromStdString(name), columns.back(), row);
+    }
+}
+
 } // namespace
 
 void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
@@ -57,11 +105,16 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
     }
     for (std::size_t i = 0; i < marks.edges.size(); ++i) {
         const int pitch = marks.lowestNote + static_cast<int>(i);
-        if (!marks.scale->Contains(pitch)) {
+        if (marks.tuned || !marks.scale->Contains(pitch)) {
             // The top and bottom rows are the board's own white border.
             for (const int x : LineColumns(marks.edges, i)) {
                 PaintColumn(bitmap, x, 1, marks.height - 1, FaintLine);
             }
+        }
+    }
+    for (const TuningPitches::Degree& degree : marks.degrees) {
+        for (const int x : DegreeColumns(marks, degree.pitch)) {
+            PaintColumn(bitmap, x, 1, marks.height - 1, ScaleLine);
         }
     }
     if (!marks.labels) {
@@ -76,6 +129,10 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
     const int logicalWidth = static_cast<int>(std::ceil(bitmap.deviceIndependentSize().width()));
     painter.setClipRect(0, 0, logicalWidth, std::min(LabelBandHeight, marks.height));
     const QFontMetrics metrics(font);
+    if (marks.tuned) {
+        DrawDegreeLabels(bitmap, painter, metrics, marks);
+        return;
+    }
     for (std::size_t i = 0; i < marks.edges.size(); ++i) {
         const int pitch = marks.lowestNote + static_cast<int>(i);
         const bool isC = ((pitch % 12) + 12) % 12 == 0;
@@ -88,15 +145,7 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
         }
         // Naturals on the first row, sharps on the second, so that neighbours do not overlap.
         const QString name = QString::fromStdString(NoteName(pitch, isC));
-        const bool sharp = name.contains(u'#');
-        const int row = sharp ? LabelRowHeight : 0;
-        // Centred on its line, but kept within the board's white ends, so that the labels of
-        // the end lines are whole.
-        const int width = metrics.horizontalAdvance(name);
-        const int left =
-            std::clamp(marks.edges[i] - width / 2, 1, std::max(1, marks.edges.back() - 1 - width));
-        painter.drawText(QRect(left, row + 1, width, LabelRowHeight), Qt::AlignLeft | Qt::AlignTop,
-                         name);
+        DrawLabel(painter, metrics, marks, name, marks.edges[i], name.contains(u'#') ? 1 : 0);
     }
 }
 

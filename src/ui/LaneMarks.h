@@ -1,8 +1,11 @@
 // What the board shows beyond its grey lanes, when asked: the lines of notes outside the scale
-// drawn faint, and each line's note name at the top. It draws over lanes already painted.
+// drawn faint, and each line's note name at the top; or, with a tuning, every semitone line
+// faint and a white line at each of the tuning's degrees, named by degree and period. It
+// draws over lanes already painted.
 #pragma once
 
 #include "base/Scale.h"
+#include "base/TuningPitches.h"
 
 #include <QImage>
 
@@ -19,6 +22,9 @@ struct LaneMarks {
     int height = 0;
     const Scale* scale = nullptr;
     bool labels = false;
+    /// With a tuning: true, and its degrees within the board's span, by pitch.
+    bool tuned = false;
+    std::vector<TuningPitches::Degree> degrees;
 };
 
 /// Rows at the top that the labels take; the rows below are left as the lanes are, but for
@@ -27,7 +33,8 @@ inline constexpr int LabelBandHeight = 22;
 
 /// Draws marks over the lanes in bitmap; marks are in logical pixels, drawn at the bitmap's
 /// devicePixelRatio. Lines between lanes are two columns wide (the last of one lane, the first
-/// of the next); the end lines one. Nothing outside the bitmap is drawn.
+/// of the next); the end lines one. A degree lies at the column whose position plays its
+/// pitch, drawn as a line between lanes there. Nothing outside the bitmap is drawn.
 void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks);
 
 } // namespace aerolyre

@@ -76,8 +76,11 @@ void OptionsButton::AddEntry(const OptionRow& row) {
         toggle->setCheckable(true);
         FEntries.push_back({toggle, &row, {}, {}, {}});
         connect(toggle, &QAction::triggered, this, [this, &row](bool on) {
-            row.turn(FOptions, on);
-            Change(row);
+            RunHandler([this, &row, on] {
+                StartOptions changed = FOptions;
+                row.turn(changed, on);
+                Take(row, changed);
+            });
         });
         break;
     }
@@ -104,15 +107,22 @@ void OptionsButton::AddEntry(const OptionRow& row) {
             connect(action, &QAction::triggered, this,
                     [this, index = FEntries.size() - 1] { Choose(FEntries[index]); });
         }
+        if (!row.fileEntry.empty()) {
+            choices->addSeparator();
+            AddFileEntry(choices, row, row.fileEntry);
+        }
         break;
     }
-    case MenuEntry::File: {
-        QAction* file = FMenu->addAction(Text(row.menuText));
-        file->setData(QVariant::fromValue(static_cast<const void*>(&row)));
-        connect(file, &QAction::triggered, this, [this, file] { AskForFile(file); });
+    case MenuEntry::File:
+        AddFileEntry(FMenu, row, row.menuText);
         break;
     }
-    }
+}
+
+void OptionsButton::AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text) {
+    QAction* file = menu->addAction(Text(text));
+    file->setData(QVariant::fromValue(static_cast<const void*>(&row)));
+    connect(file, &QAction::triggered, this, [this, file] { AskForFile(file); });
 }
 
 std::optional<OptionChoice> OptionsButton::ChoiceNow(const OptionRow& row, const std::string& text,
@@ -130,14 +140,25 @@ void OptionsButton::Choose(const Entry& entry) {
         // The value is taken now: a root keeps the mode in use. A value only offered because
         // the command line gave it is taken as it was.
         const std::optional<OptionChoice> now = ChoiceNow(*entry.row, entry.text, entry.submenu);
+        const std::string value = now ? now->value : entry.value;
         StartOptions changed = FOptions;
-        if (const std::string why = entry.row->read(changed, now ? now->value : entry.value);
-            !why.empty()) {
+        if (value.empty() && entry.row->turn != nullptr) {
+            entry.row->turn(changed, false);
+        } else if (const std::string why = entry.row->read(changed, value); !why.empty()) {
+            ShowChecks();
             throw std::runtime_error(Sentence(why));
         }
-        FOptions = changed;
-        Change(*entry.row);
+        Take(*entry.row, changed);
     });
+}
+
+void OptionsButton::Take(const OptionRow& row, const StartOptions& changed) {
+    if (const OptionConflict* conflict = ConflictIn(changed)) {
+        ShowChecks(); // the entry chosen goes back to how the options are
+        throw std::runtime_error(Sentence(conflict->why));
+    }
+    FOptions = changed;
+    Change(row);
 }
 
 void OptionsButton::ShowChecks() {
@@ -162,19 +183,39 @@ void OptionsButton::AskForFile(QAction* action) {
 
 void OptionsButton::FileChosen(QAction* action, const std::string& file) {
     const auto* row = static_cast<const OptionRow*>(action->data().value<const void*>());
-    if (row == nullptr || row->menu != MenuEntry::File) {
+    if (row == nullptr || (row->menu != MenuEntry::File && row->fileEntry.empty())) {
         throw std::logic_error("Not a file entry of the Options menu");
     }
     StartOptions changed = FOptions;
     if (const std::string why = row->read(changed, file); !why.empty()) {
         throw std::runtime_error(Sentence(why));
     }
-    FOptions = changed;
-    Change(*row);
+    Take(*row, changed);
+}
+
+bool OptionsButton::OffersChanged(const OptionRow& row) const {
+    std::vector<std::string> shown;
+    for (const Entry& entry : FEntries) {
+        if (entry.row == &row) {
+            shown.push_back(entry.text);
+        }
+    }
+    std::vector<std::string> offered;
+    for (const OptionChoice& choice : row.choices(FOptions)) {
+        offered.push_back(choice.text);
+    }
+    return shown != offered;
 }
 
 void OptionsButton::Change(const OptionRow& row) {
     ShowChecks();
+    // A file chosen is offered beside the choice's others: the menu is made again, once the
+    // entry that is running this has returned (deleting it now would pull it from under
+    // itself).
+    if (!row.fileEntry.empty() && OffersChanged(row)) {
+        QMetaObject::invokeMethod(
+            this, [this] { Build(); }, Qt::QueuedConnection);
+    }
     if (OnChange) {
         RunHandler([this, &row] { OnChange(row); });
     }

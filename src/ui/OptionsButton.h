@@ -1,7 +1,9 @@
 // The Options button at the right end of the settings row and its menu, made from the option
-// table: a check mark for each toggle, a submenu of values for each choice, an entry that asks
-// for a file for each file, in the table's order. The button only holds the options and says
-// which one the user changed.
+// table: a check mark for each toggle, a submenu of values for each choice (with an entry
+// that asks for a file when the choice has one), an entry that asks for a file for each file,
+// in the table's order. A change that would set two options that cannot go together is
+// refused with the reason, and the options stay as they were. The button only holds the
+// options and says which one the user changed.
 #pragma once
 
 #include "base/OptionTable.h"
@@ -34,8 +36,9 @@ public:
     std::function<void(const OptionRow& row)> OnAction;
 
     /// The file the user chose for the file entry action (as the file dialog answers):
-    /// read into the options, then OnChange. A file the option does not take leaves the
-    /// options as they were and throws std::runtime_error with the reason.
+    /// read into the options, then OnChange. A file the option does not take, or one that
+    /// would conflict with another option, leaves the options as they were and throws
+    /// std::runtime_error with the reason.
     void FileChosen(QAction* action, const std::string& file);
 
     /// The menu, for finding its entries by their text.
@@ -53,13 +56,19 @@ private:
 
     void Build();
     void AddEntry(const OptionRow& row);
+    void AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text);
     /// The choice of row that the menu shows as text in submenu, for the options as they are.
     std::optional<OptionChoice> ChoiceNow(const OptionRow& row, const std::string& text,
                                           const std::string& submenu) const;
     void Choose(const Entry& entry);
+    /// The options as changed for row, unless they hold a conflict: then the check marks
+    /// stay as the options are and std::runtime_error says why.
+    void Take(const OptionRow& row, const StartOptions& changed);
     /// The check marks as the options are.
     void ShowChecks();
     void Change(const OptionRow& row);
+    /// Whether the choices of row that the options offer differ from the menu's entries.
+    bool OffersChanged(const OptionRow& row) const;
     void AskForFile(QAction* action);
 
     QMenu* FMenu;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build tree the way a distribution does (DESTDIR, prefix /usr) and checks that
-# the program, the launcher, the metainfo and the icon land in the standard places, that
-# the tree passes AppStream's tree validation, and that a software catalog composed from it
-# holds the application with its icon.
+# the program, the launcher, the metainfo and the icon land in the standard places, that the
+# shipped tunings land where the installed program finds them, that the tree passes
+# AppStream's tree validation, and that a software catalog composed from it holds the
+# application with its icon.
 # Usage: check_install.sh BUILD_DIR APP_ID BINARY|-
 #   BINARY is the program's file name, or - while the build has no program.
 set -euo pipefail
@@ -23,8 +24,13 @@ for f in share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg; do
     [[ -f "$root/usr/$f" ]] || fail "not installed: /usr/$f"
 done
+while read -r tuning; do
+    [[ -f "$root/usr/share/aerolyre/tunings/$tuning" ]] ||
+        fail "not installed: /usr/share/aerolyre/tunings/$tuning"
+done < <(shipped_tunings)
 if [[ "$binary" != - ]]; then
     [[ -x "$root/usr/bin/$binary" ]] || fail "not installed: /usr/bin/$binary"
+    check_program_finds_tunings "$root/usr/bin/$binary" "$root/usr/share/aerolyre/tunings"
     exec_name="$(desktop_value "$root/usr/share/applications/$id.desktop" Exec)"
     [[ -x "$root/usr/bin/${exec_name%% *}" ]] ||
         fail "the launcher runs '$exec_name', which is not installed in /usr/bin"

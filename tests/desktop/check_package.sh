@@ -51,6 +51,9 @@ has_file() { # mode-prefix path
 has_file '-rw-r--r--' "share/applications/$id.desktop"
 has_file '-rw-r--r--' "share/metainfo/$id.metainfo.xml"
 has_file '-rw-r--r--' "share/icons/hicolor/scalable/apps/$id.svg"
+while read -r tuning; do
+    has_file '-rw-r--r--' "share/aerolyre/tunings/$tuning"
+done < <(shipped_tunings)
 if [[ "$binary" != - ]]; then
     has_file '-rwxr-xr-x' "bin/$binary"
 fi

@@ -4,6 +4,23 @@
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
+# The tunings that ship with the program, one file name a line, as the source tree holds them.
+shipped_tunings() {
+    (cd "$(dirname "${BASH_SOURCE[0]}")/../../resources/tunings" && ls -- *.scl)
+}
+
+# Fails unless the program $1 finds the shipped tunings in the folder $2 beside it: its --help
+# names that folder and every tuning.
+check_program_finds_tunings() {
+    local help names
+    help="$(env -u DISPLAY JACK_NO_START_SERVER=1 "$1" --help)" ||
+        fail "$1 --help failed: $help"
+    help="$(tr '\n' ' ' <<<"$help")"
+    names="$(shipped_tunings | paste -sd, | sed 's/,/, /g')"
+    [[ $help == *"The tunings that ship with the program, for --tuning, are in $2: $names."* ]] ||
+        fail "$1 does not find its tunings in $2: $(grep -i tuning <<<"$help")"
+}
+
 # Prints the value of KEY in the [Desktop Entry] group of a .desktop file.
 desktop_value() {
     sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$2"'=//p}' "$1" | head -n 1

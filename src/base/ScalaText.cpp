@@ -1,0 +1,85 @@
+#include "base/ScalaText.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace aerolyre {
+
+std::string ScalaText::At(int line, const std::string& reason) const {
+    return file + ":" + std::to_string(line) + ": " + reason;
+}
+
+ScalaText SplitScalaText(std::string_view text, const std::string& file) {
+    ScalaText split;
+    split.file = file;
+    int number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find('\n', start);
+        if (stop == std::string_view::npos) {
+            stop = text.size();
+        }
+        std::string_view line = text.substr(start, stop - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++number;
+        if (line.empty() || line.front() != '!') {
+            split.lines.push_back({number, std::string(line)});
+        }
+        start = stop + 1;
+    }
+    split.end = number + 1;
+    return split;
+}
+
+std::string ReadScalaFile(const std::string& file, std::string& text) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) {
+        return file + ": " + std::strerror(EISDIR);
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return file + ": " + std::strerror(errno);
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad() || content.bad()) {
+        return file + ": " + std::strerror(errno != 0 ? errno : EIO);
+    }
+    text = std::move(content).str();
+    return {};
+}
+
+std::string_view FirstWord(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    line.remove_prefix(first);
+    return line.substr(0, line.find_first_of(" \t"));
+}
+
+std::optional<long long> WholeNumberOf(std::string_view word) {
+    bool negative = false;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        negative = word.front() == '-';
+        word.remove_prefix(1);
+    }
+    // from_chars would take a second sign.
+    if (word.empty() || word.front() < '0' || word.front() > '9') {
+        return std::nullopt;
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace aerolyre

@@ -1,0 +1,18 @@
+// What the snap aims at with a tuning: the degree nearest to the pitch. Plain C++: no Qt.
+#pragma once
+
+#include "base/TuningPitches.h"
+#include "play/PitchPath.h"
+
+namespace aerolyre {
+
+class TuningTargets final : public PitchTargets {
+public:
+    explicit TuningTargets(TuningPitches pitches) : FPitches(std::move(pitches)) {}
+    double Nearest(double pitch) const override { return FPitches.Nearest(pitch); }
+
+private:
+    TuningPitches FPitches;
+};
+
+} // namespace aerolyre
