@@ -1,7 +1,7 @@
 // The built-in synth with the real FluidSynth and the installed GM SoundFont, rendered
 // offline and driven through TMidiOut as the window drives it.
-#include "base/PlatformLog.h"
 #include "app/ProcessMessages.h"
+#include "base/PlatformLog.h"
 #include "devices/MidiCallbackWindow.h"
 #include "devices/SystemMidiOutService.h"
 #include "midi/MidiOut.h"

@@ -1,8 +1,8 @@
 // The system service's JACK MIDI ports with a real JACK server (dummy driver) and
 // the counting MIDI peer: the device list, the exact bytes in order, the done notice of
 // long messages, and what happens when the peer or the server goes away.
-#include "base/PlatformLog.h"
 #include "app/ProcessMessages.h"
+#include "base/PlatformLog.h"
 #include "devices/MidiCallbackWindow.h"
 #include "devices/SystemMidiOutService.h"
 #include "midi/MidiOut.h"

@@ -17,6 +17,8 @@ Scale Named(const char* name) {
 }
 
 TEST(Scale, ParsesEveryRootAndModeAndRefusesTheRest) {
+    // One case a line.
+    // clang-format off
     const struct {
         const char* text;
         bool valid;
@@ -40,6 +42,7 @@ TEST(Scale, ParsesEveryRootAndModeAndRefusesTheRest) {
         {"C-major-", false, 0, nullptr},
         {"", false, 0, nullptr},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const std::optional<Scale> scale = Scale::Parse(c.text);
         EXPECT_EQ(scale.has_value(), c.valid) << c.text;

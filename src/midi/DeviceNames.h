@@ -11,7 +11,6 @@
 
 namespace aerolyre {
 
-
 /// The names of devices 0 .. GetNumDevs()-1, each cut at its first NUL; a device that gives
 /// no name is called "MIDI Out N". Lists the devices afresh.
 std::vector<std::string> OutputDeviceNames(MidiOutService& service);
