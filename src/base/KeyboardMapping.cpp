@@ -1,5 +1,7 @@
 #include "base/KeyboardMapping.h"
 
+#include "base/PlainText.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -7,10 +9,6 @@
 namespace aerolyre {
 
 namespace {
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 // The whole number that field is, from lowest to highest, or why not.
 ReadResult<int> Field(const ScalaLine& line, const char* what, long long lowest,

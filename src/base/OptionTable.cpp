@@ -1,7 +1,8 @@
 #include "base/OptionTable.h"
 
+#include "base/PlainText.h"
+
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <optional>
 
@@ -17,23 +18,33 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
     return joined;
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+// Reads a whole number from low to high into value; else the error, which says that the option
+// takes such a number (of unit, when given).
+std::string ReadWholeNumber(const std::string& text, int low, int high, const char* unit,
+                            int& value) {
+    const std::optional<long long> number = WholeNumberOf(text);
+    if (!number || *number < low || *number > high) {
+        return " takes a whole number" + std::string(unit) + " from " + std::to_string(low) +
+               " to " + std::to_string(high) + ", not " + Quoted(text);
+    }
+    value = static_cast<int>(*number);
+    return {};
 }
 
-// A whole number written plainly: digits with an optional sign, nothing around them.
-std::optional<int> WholeNumber(const std::string& text) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') {
-        ++first;
+// Reads a Scala file of kind (such as "a Scala tuning file (.scl)") with read into value; else
+// the error, with the file's line where it has one.
+template <typename T>
+std::string ReadScalaInto(const std::string& file, ReadResult<T> (*read)(const std::string&),
+                          const char* kind, std::optional<T>& value) {
+    if (file.empty()) {
+        return " takes " + std::string(kind) + ", not \"\"";
     }
-    int value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (first == last || error != std::errc{} || end != last) {
-        return std::nullopt;
+    ReadResult<T> result = read(file);
+    if (!result.value) {
+        return ": " + result.error;
     }
-    return value;
+    value = std::move(result.value);
+    return {};
 }
 
 // The offered values of a number, and the one in use when it is not among them.
@@ -155,13 +166,8 @@ std::vector<OptionRow> MakeTable() {
     snap.menu = MenuEntry::Choice;
     snap.menuText = "Snap";
     snap.effects = Repaint;
-    snap.read = [](StartOptions& o, const std::string& text) -> std::string {
-        const std::optional<int> percent = WholeNumber(text);
-        if (!percent || *percent < 0 || *percent > 100) {
-            return " takes a whole number from 0 to 100, not " + Quoted(text);
-        }
-        o.snapPercent = *percent;
-        return {};
+    snap.read = [](StartOptions& o, const std::string& text) {
+        return ReadWholeNumber(text, 0, 100, "", o.snapPercent);
     };
     snap.write = [](const StartOptions& o) { return std::to_string(o.snapPercent); };
     snap.choices = [](const StartOptions& o) {
@@ -267,13 +273,8 @@ std::vector<OptionRow> MakeTable() {
     round.menu = MenuEntry::Choice;
     round.menuText = "Round";
     round.menuGroup = true;
-    round.read = [](StartOptions& o, const std::string& text) -> std::string {
-        const std::optional<int> ms = WholeNumber(text);
-        if (!ms || *ms < 0 || *ms > 2000) {
-            return " takes a whole number of milliseconds from 0 to 2000, not " + Quoted(text);
-        }
-        o.roundMs = *ms;
-        return {};
+    round.read = [](StartOptions& o, const std::string& text) {
+        return ReadWholeNumber(text, 0, 2000, " of milliseconds", o.roundMs);
     };
     round.write = [](const StartOptions& o) { return std::to_string(o.roundMs); };
     round.choices = [](const StartOptions& o) {
@@ -309,16 +310,8 @@ std::vector<OptionRow> MakeTable() {
             o.keyboardMapping.reset();
         }
     };
-    tuning.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (text.empty()) {
-            return " takes a Scala tuning file (.scl), not \"\"";
-        }
-        ReadResult<Tuning> read = ReadTuning(text);
-        if (!read.value) {
-            return ": " + read.error;
-        }
-        o.tuning = std::move(read.value);
-        return {};
+    tuning.read = [](StartOptions& o, const std::string& text) {
+        return ReadScalaInto(text, ReadTuning, "a Scala tuning file (.scl)", o.tuning);
     };
     tuning.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
     tuning.choices = [](const StartOptions& o) {
@@ -345,16 +338,9 @@ std::vector<OptionRow> MakeTable() {
     kbm.menuText = "Keyboard mapping…";
     kbm.fileFilter = "Scala keyboard mappings (*.kbm);;All files (*)";
     kbm.effects = Repaint;
-    kbm.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (text.empty()) {
-            return " takes a Scala keyboard mapping file (.kbm), not \"\"";
-        }
-        ReadResult<KeyboardMapping> read = ReadKeyboardMapping(text);
-        if (!read.value) {
-            return ": " + read.error;
-        }
-        o.keyboardMapping = std::move(read.value);
-        return {};
+    kbm.read = [](StartOptions& o, const std::string& text) {
+        return ReadScalaInto(text, ReadKeyboardMapping, "a Scala keyboard mapping file (.kbm)",
+                             o.keyboardMapping);
     };
     kbm.write = [](const StartOptions& o) {
         return o.keyboardMapping ? o.keyboardMapping->file : std::string();
@@ -376,13 +362,9 @@ std::vector<OptionRow> MakeTable() {
             o.bendRange = 0;
         }
     };
-    bendRange.read = [](StartOptions& o, const std::string& text) -> std::string {
-        const std::optional<int> semitones = WholeNumber(text);
-        if (!semitones || *semitones < LowestBendRange || *semitones > HighestBendRange) {
-            return " takes a whole number of semitones from 1 to 96, not " + Quoted(text);
-        }
-        o.bendRange = *semitones;
-        return {};
+    bendRange.read = [](StartOptions& o, const std::string& text) {
+        return ReadWholeNumber(text, LowestBendRange, HighestBendRange, " of semitones",
+                               o.bendRange);
     };
     bendRange.write = [](const StartOptions& o) { return std::to_string(o.bendRange); };
     bendRange.choices = [](const StartOptions& o) {

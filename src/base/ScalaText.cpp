@@ -1,7 +1,6 @@
 #include "base/ScalaText.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,24 +61,6 @@ std::string_view FirstWord(std::string_view line) {
     }
     line.remove_prefix(first);
     return line.substr(0, line.find_first_of(" \t"));
-}
-
-std::optional<long long> WholeNumberOf(std::string_view word) {
-    bool negative = false;
-    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
-        negative = word.front() == '-';
-        word.remove_prefix(1);
-    }
-    // from_chars would take a second sign.
-    if (word.empty() || word.front() < '0' || word.front() > '9') {
-        return std::nullopt;
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc{} || end != word.data() + word.size()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
 }
 
 } // namespace aerolyre

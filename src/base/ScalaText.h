@@ -42,7 +42,4 @@ std::string ReadScalaFile(const std::string& file, std::string& text);
 /// The first word of line: spaces and tabs before it skipped, ending at the next space or tab.
 std::string_view FirstWord(std::string_view line);
 
-/// A whole number written plainly (an optional sign, then digits); empty for anything else.
-std::optional<long long> WholeNumberOf(std::string_view word);
-
 } // namespace aerolyre

@@ -1,15 +1,13 @@
 #include "base/Tuning.h"
 
+#include "base/PlainText.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace aerolyre {
 
 namespace {
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 // Digits only: a ratio's numerator or denominator.
 std::optional<unsigned long long> Digits(std::string_view text, bool& tooLarge) {
