@@ -122,3 +122,13 @@ end_program_normally() {
     program_pid=""
     [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.log")"
 }
+
+# The command line alone: runs the program $1 with the arguments after it, as program_env runs
+# it but with no display. Sets out and err (its standard output and error, kept in $work/out
+# and $work/err) and status (its exit status).
+run_alone() {
+    status=0
+    env -u DISPLAY "${program_env[@]}" "$@" >"$work/out" 2>"$work/err" || status=$?
+    # shellcheck disable=SC2034  # read by the scripts
+    out="$(cat "$work/out")" err="$(cat "$work/err")"
+}

@@ -137,17 +137,12 @@ program_pid=""
 
 # The command line alone, with no display: a bad file is one line naming it, its line and
 # why, and status 2, before any window.
-run() {
-    status=0
-    env -u DISPLAY "${program_env[@]}" "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
-    out="$(cat "$work/out")" err="$(cat "$work/err")"
-}
 printf '! bad.scl\nthirds\n2\n-5/4\n2/1\n' >"$work/bad.scl"
 printf '0\n0\n127\n60\n69\nA440\n12\n' >"$work/bad.kbm"
 expect() { # expected-line arguments...
     local expected="$1"
     shift
-    run "$@"
+    run_alone "$program" "$@"
     [[ $status -eq 2 ]] || fail "'$*' ended with status $status, not 2: $err"
     [[ -z $out && $(wc -l <"$work/err") -eq 1 && $err == "$expected" ]] ||
         fail "'$*' printed '$err' (stdout '$out'), not '$expected'"

@@ -81,13 +81,8 @@ wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]"
 end_process "$program_pid" TERM
 program_pid=""
 
-# The command line alone: runs the program with the arguments given and no display, keeping
-# its standard output, standard error and exit status.
-run() {
-    status=0
-    env -u DISPLAY "${program_env[@]}" "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
-    out="$(cat "$work/out")" err="$(cat "$work/err")"
-}
+# The command line alone.
+run() { run_alone "$program" "$@"; }
 # Fails unless the last run ended with status $1.
 expect_status() {
     [[ $status -eq $1 ]] || fail "'${*:2}' ended with status $status, not $1
