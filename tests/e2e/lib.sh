@@ -132,3 +132,29 @@ run_alone() {
     # shellcheck disable=SC2034  # read by the scripts
     out="$(cat "$work/out")" err="$(cat "$work/err")"
 }
+
+# Plays a stroke on the board of the program's window (client 2,34, 992x398) at height 150:
+# the button goes down at board x $2, moves to each x after it and comes up at the last; each
+# step waits for its expression message so that every position reaches the program on its
+# own. Then waits for the note-off of the key $1 (hex, or "any"). Sets start, the dump's line
+# count before the stroke.
+play_stroke() {
+    local last_key="$1" board_left=2 y=$((34 + 150)) count=1 x
+    shift
+    start="$(dump_lines)"
+    # shellcheck disable=SC2317  # called through wait_for
+    expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
+    xdotool mousemove --window "$window" $((board_left + $1)) "$y" mousedown 1
+    shift
+    for x in "$@"; do
+        wait_for 10 expressions_arrived "$count" ||
+            fail "the board did not answer before x $x: $(messages_after "$start" | tr '\n' ',')"
+        count=$((count + 1))
+        xdotool mousemove --window "$window" $((board_left + x)) "$y"
+    done
+    wait_for 10 expressions_arrived "$count" ||
+        fail "the board did not answer at the end: $(messages_after "$start" | tr '\n' ',')"
+    xdotool mouseup 1
+    wait_for 10 bash -c "tail -n +$((start + 1)) '$work/dump.txt' | grep -qi ' 80 ${last_key/any/..} 00'" ||
+        fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
+}

@@ -26,31 +26,6 @@ start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
 start_dump
 
-# The board is at client 2,34, 992x398; the settings give base note 72 and 18 semitones each
-# way. Plays the board positions given, with the button held from the first to the last, each
-# move waiting for its expression message so that every position reaches the program on its
-# own; then waits for the note-off of the key $1 (hex, or "any").
-board_left=2 board_top=34
-play() {
-    local last_key="$1" y=$((board_top + 150)) count=1 x
-    shift
-    start="$(dump_lines)"
-    expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
-    xdotool mousemove --window "$window" $((board_left + $1)) "$y" mousedown 1
-    shift
-    for x in "$@"; do
-        wait_for 10 expressions_arrived "$count" ||
-            fail "the board did not answer before x $x: $(messages_after "$start" | tr '\n' ',')"
-        count=$((count + 1))
-        xdotool mousemove --window "$window" $((board_left + x)) "$y"
-    done
-    wait_for 10 expressions_arrived "$count" ||
-        fail "the board did not answer at the end: $(messages_after "$start" | tr '\n' ',')"
-    xdotool mouseup 1
-    wait_for 10 bash -c "tail -n +$((start + 1)) '$work/dump.txt' | grep -qi ' 80 ${last_key/any/..} 00'" ||
-        fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
-}
-
 start_program "$program" --port "${dump_port%%:*}" --tuning "$tunings/19-edo.scl" --snap 100 ||
     fail "the program did not start"
 wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge 6 ]]" ||
@@ -60,7 +35,7 @@ actual="$(messages_after 0 | tr '\n' ',')"
     fail "at start the dump shows: $actual
 expected: $settings_sequence"
 
-play 48 100 230 380 520 610 760 905
+play_stroke 48 100 230 380 520 610 760 905
 played="$(messages_after "$start" | tr '\n' ',')"
 python3 - "$played" <<'PY' || fail "the note is off the degrees of 19 equal steps: $played"
 import sys
@@ -93,7 +68,7 @@ positions=()
 for ((x = 496; x <= 744; x += 8)); do
     positions+=("$x")
 done
-play any "${positions[@]}"
+play_stroke any "${positions[@]}"
 slide="$(messages_after "$start" | tr '\n' ',')"
 python3 - "$slide" "${positions[*]}" <<'PY' || fail "the slide is wrong: $slide"
 import math, sys

@@ -31,29 +31,9 @@ actual="$(messages_after 0 | tr '\n' ',')"
     fail "at start the dump shows: $actual
 expected: $settings_sequence"
 
-# Play on the board (client 2,34, 992x398) at board x 520, 560 and 600: with the snap at
-# 100 % they sound C (bend 0), D (910) and E (1820) of base note 72, over a range of 36
-# semitones. Each step waits for its expression message, so that every position reaches the
-# program on its own.
-board_left=2 board_top=34
-start="$(dump_lines)"
-# True once $1 expression messages arrived since the note began.
-expressions_arrived() { [[ $(messages_after "$start" | grep -c '^B0 0B ') -ge $1 ]]; }
-note_off_arrived() { messages_after "$start" | grep -qx '80 48 00'; }
-y=$((board_top + 150))
-xdotool mousemove --window "$window" $((board_left + 520)) "$y" mousedown 1
-count=1
-for x in 560 600; do
-    wait_for 10 expressions_arrived "$count" ||
-        fail "the board did not answer before x $x: $(messages_after "$start" | tr '\n' ',')"
-    count=$((count + 1))
-    xdotool mousemove --window "$window" $((board_left + x)) "$y"
-done
-wait_for 10 expressions_arrived "$count" ||
-    fail "the board did not answer at x 600: $(messages_after "$start" | tr '\n' ',')"
-xdotool mouseup 1
-wait_for 10 note_off_arrived ||
-    fail "no note-off arrived: $(messages_after "$start" | tr '\n' ',')"
+# Play on the board at board x 520, 560 and 600: with the snap at 100 % they sound C (bend 0),
+# D (910) and E (1820) of base note 72, over a range of 36 semitones.
+play_stroke 48 520 560 600
 
 played="$(messages_after "$start" | tr '\n' ',')"
 pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"
