@@ -1,6 +1,7 @@
 // Entry point of the window and MIDI benchmarks: the real application object on Qt's
 // offscreen platform, so that nothing needs a display.
 #include "app/TApplication.h"
+#include "ui/HandlerBoundary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PreviousHandler = qInstallMessageHandler(QuietOffscreenWarnings);
-    TApplication application(argc, argv);
+    TApplication application(argc, argv, &ShowEscapedException);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

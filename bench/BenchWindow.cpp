@@ -30,7 +30,7 @@ protected:
 BenchWindow::BenchWindow() {
     MessageBox::SetPresenter(
         [this](MessageBox::Kind, const QString& text) { FErrors.push_back(text); });
-    FForm = std::make_unique<TFormMain>(FService);
+    FForm = std::make_unique<TFormMain>(FService, FTable);
     FBoardPaints = std::make_unique<PaintCounter>(FForm->ImgBoard);
     FStatusPaints = std::make_unique<PaintCounter>(FForm->STBar);
     FForm->show();

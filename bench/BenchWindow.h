@@ -45,6 +45,7 @@ private:
     class PaintCounter;
 
     RecordingMidiOutService FService;
+    OptionTable FTable;
     std::vector<QString> FErrors;
     std::unique_ptr<TFormMain> FForm;
     std::unique_ptr<PaintCounter> FBoardPaints;

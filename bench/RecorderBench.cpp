@@ -4,7 +4,7 @@
 // so an hour of playing runs in seconds; the writing thread still rewrites the file at
 // every note end it can keep up with.
 #include "FixedIterations.h"
-#include "midi/MidiRecorder.h"
+#include "take/MidiRecorder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // a tuning read must have a period above 0; and what reads must place its degrees on a board
 // (the nearest degree to pitches across MIDI's range, the lines within the default board's
 // span) in bounded time, with no more lines than asked for.
-#include "base/TuningPitches.h"
+#include "tuning/TuningPitches.h"
 
 #include <cmath>
 #include <cstddef>

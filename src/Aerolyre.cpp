@@ -6,6 +6,7 @@
 #include "app/RunAtExit.h"
 #include "app/TApplication.h"
 #include "midi/DeviceNames.h"
+#include "ui/HandlerBoundary.h"
 
 #include <QGuiApplication>
 
@@ -56,7 +57,8 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < argc; ++i) {
             arguments << QString::fromLocal8Bit(argv[i]);
         }
-        const CommandLine command = ParseCommandLine(arguments);
+        const OptionTable table(ProgramOptionChecks());
+        const CommandLine command = ParseCommandLine(table, arguments);
         if (command.exits) {
             std::fputs(command.output.c_str(), stdout);
             std::fputs(command.error.c_str(), stderr);
@@ -68,7 +70,7 @@ int main(int argc, char* argv[]) {
         SystemMidiOutService::Options serviceOptions;
         serviceOptions.listEarly = !command.options.listPorts && command.options.port.empty();
         serviceOptions.soundFont = command.options.soundFont;
-        Program program(command.options, serviceOptions);
+        Program program(table, command.options, serviceOptions);
         if (command.options.listPorts || !command.options.port.empty()) {
             const std::vector<std::string> devices = DeviceList(program.Service());
             if (command.options.listPorts) {
@@ -88,7 +90,7 @@ int main(int argc, char* argv[]) {
         // window's close: no note may keep sounding on an external synth then, and the take
         // is finished whole.
         const RunAtExit silenceAtExit([&program] { program.SilenceAndFinish(); });
-        TApplication application(argc, argv);
+        TApplication application(argc, argv, &ShowEscapedException);
         // The application id (the launcher's name), by which Wayland matches the window.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.aerolyre.Aerolyre"));
         const QuitOnSignals quitOnSignals;

@@ -1,9 +1,10 @@
 #include "FormMainU.h"
 
-#include "VoiceNames.h"
+#include "midi/VoiceNames.h"
 
 #include "app/ProcessMessages.h"
 #include "app/Random.h"
+#include "base/SavedFileName.h"
 #include "midi/DeviceNames.h"
 #include "midi/MidiVocabulary.h"
 #include "ui/BitmapFile.h"
@@ -14,7 +15,6 @@
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
-#include "ui/SavedFileName.h"
 #include "ui/SoundNotice.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
@@ -71,8 +71,9 @@ const QString UiFont = QStringLiteral("Meiryo UI");
 
 } // namespace
 
-TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* parent)
-    : QWidget(parent), FService(service), FOptions(std::move(options)) {
+TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
+                     TakeControl* take, SoundFontSetting* synth, QWidget* parent)
+    : QWidget(parent), FService(service), FTake(take), FSynth(synth), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -94,7 +95,7 @@ TFormMain::TFormMain(MidiOutService& service, StartOptions options, QWidget* par
     ListBox1 = layout.ListBox1;
     EditVoice = layout.EditVoice;
     BtnBitmap = layout.BtnBitmap;
-    BtnOptions = new OptionsButton(this);
+    BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
     BtnOptions->setGeometry(OptionsLeft, BtnBitmap->y(), OptionsWidth, BtnBitmap->height());
     BtnOptions->setFocusPolicy(Qt::NoFocus);
@@ -345,7 +346,7 @@ void TFormMain::SpnNoteChange(QObject*) {
     ChangeOption();
     // Labels, a scale's lines and a tuning's name pitches, which move with the base note.
     if (BoardMarked(FOptions)) {
-        FormResize(FormMain);
+        FormResize(this);
     }
 }
 
@@ -355,7 +356,7 @@ void TFormMain::SpnRangeChange(QObject*) {
     }
     KeepNoteInBounds();
     ChangeOption();
-    FormResize(FormMain);
+    FormResize(this);
 }
 
 // ---- The playing surface ----
@@ -461,7 +462,7 @@ void TFormMain::ShowSoundNotice() {
     std::string reason;
     const MMRESULT state = Midi().OutputState(reason);
     const QString notice =
-        FNotice.Update(state, reason, TakeFailure ? TakeFailure().text : std::string());
+        FNotice.Update(state, reason, FTake != nullptr ? FTake->Failure().text : std::string());
     if (notice != FSoundNotice) {
         FSoundNotice = notice;
         STBar->SetSimpleText(notice);
@@ -469,10 +470,10 @@ void TFormMain::ShowSoundNotice() {
 }
 
 void TFormMain::CheckTakeFailure() {
-    if (!TakeFailure) {
+    if (FTake == nullptr) {
         return;
     }
-    const RecordingFailure failure = TakeFailure();
+    const TakeControl::WriteFailure failure = FTake->Failure();
     if (failure.count == FTakeFailuresShown) {
         return;
     }
@@ -529,7 +530,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormCloseQuery(QObject*, bool& CanClose) {
-    if (!TakeUnsaved || !TakeUnsaved()) {
+    if (FTake == nullptr || !FTake->Unsaved()) {
         return;
     }
     switch (MessageBox::AskSaveDiscardCancel(
@@ -541,9 +542,7 @@ void TFormMain::FormCloseQuery(QObject*, bool& CanClose) {
         CanClose = true;
         break;
     case MessageBox::Answer::Discard:
-        if (OnDiscardTake) {
-            OnDiscardTake();
-        }
+        FTake->Discard();
         break;
     case MessageBox::Answer::Cancel:
         CanClose = false;
@@ -576,10 +575,10 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     if ((row.effects & Synth) != 0) {
         // The synth is told first: a SoundFont it refuses leaves the one in use.
         try {
-            if (!OnSoundFontChosen) {
+            if (FSynth == nullptr) {
                 throw std::logic_error("No synth takes the SoundFont");
             }
-            OnSoundFontChosen(chosen.soundFont);
+            FSynth->SetSoundFont(chosen.soundFont);
         } catch (...) {
             // A take given a file records from the start.
             FOptions.recording = FOptions.recording || !FOptions.record.empty();
@@ -590,8 +589,8 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     FOptions = chosen;
     Core().SetOptions(FOptions);
     FollowRounding();
-    if ((row.effects & Take) != 0 && OnRecordChanged) {
-        OnRecordChanged(FOptions.recording);
+    if ((row.effects & Take) != 0 && FTake != nullptr) {
+        FTake->SetRecording(FOptions.recording, Core().SetupMessages());
     }
     if ((row.effects & Resend) != 0) {
         ChangeOption();
@@ -601,25 +600,25 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
         PortSetup();
     }
     if ((row.effects & Repaint) != 0) {
-        FormResize(FormMain);
+        FormResize(this);
     }
 }
 
 void TFormMain::BtnOptionsSaveMidiFile(QObject*) {
-    if (!OnSaveTake) {
+    if (FTake == nullptr) {
         return;
     }
-    const QString name = SavedFileName(QStringLiteral(".mid"));
-    OnSaveTake(name.toStdString());
+    const QString name = QString::fromStdString(SavedFileName(".mid"));
+    FTake->SaveTake(name.toStdString());
     MessageBox::Show(QStringLiteral("MIDI File:  ") + name + QStringLiteral("  was saved."));
 }
 
 void TFormMain::BtnClearClick(QObject*) {
-    FormResize(FormMain);
+    FormResize(this);
 }
 
 void TFormMain::BtnBitmapClick(QObject*) {
-    const QString name = SavedFileName(QStringLiteral(".bmp"));
+    const QString name = QString::fromStdString(SavedFileName(".bmp"));
     SaveBitmapFile(ImgBoard->Bitmap(), name);
     MessageBox::Show(QStringLiteral("Bitmap File:  ") + name + QStringLiteral("  was saved."));
 }

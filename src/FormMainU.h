@@ -2,9 +2,11 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
-#include "base/OptionTable.h"
+#include "devices/SoundFontSetting.h"
 #include "midi/MidiOut.h"
+#include "options/OptionTable.h"
 #include "play/Instrument.h"
+#include "take/TakeControl.h"
 #include "ui/SoundNotice.h"
 
 #include <QWidget>
@@ -37,10 +39,13 @@ class TFormMain : public QWidget {
     Q_OBJECT
 public:
     /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
-    /// output goes to service, which must outlive the window. options start the Options
-    /// menu's choices; a port that no device's name contains leaves the default port.
-    explicit TFormMain(MidiOutService& service, StartOptions options = {},
-                       QWidget* parent = nullptr);
+    /// output goes to service; the Options menu is made from table; options start its
+    /// choices (a port that no device's name contains leaves the default port). Record and
+    /// Save MIDI File go to take, a SoundFont chosen to synth; either may be nullptr (no take,
+    /// no synth to tell). Each must outlive the window.
+    TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options = {},
+              TakeControl* take = nullptr, SoundFontSetting* synth = nullptr,
+              QWidget* parent = nullptr);
     /// Runs FormDestroy.
     ~TFormMain() override;
     TFormMain(const TFormMain&) = delete;
@@ -66,26 +71,6 @@ public:
     QPushButton* BtnBitmap = nullptr;
     /// After Save Image: the Options menu.
     OptionsButton* BtnOptions = nullptr;
-
-    /// Makes the built-in synth use the SoundFont file chosen in the Options menu; set by
-    /// whoever owns the system service. A failure throws with the reason.
-    std::function<void(const std::string& file)> OnSoundFontChosen;
-    /// Turns the recording of what is sent on or off; set by whoever records.
-    std::function<void(bool on)> OnRecordChanged;
-    /// Writes the take so far to file; throws with the reason when it cannot.
-    std::function<void(const std::string& file)> OnSaveTake;
-    /// True while a take from the Options menu holds something played that was never saved;
-    /// set by whoever records. The user's close of the window then asks what to do.
-    std::function<bool()> TakeUnsaved;
-    /// The user closing the window chose to discard the unsaved take.
-    std::function<void()> OnDiscardTake;
-    /// Why the take cannot be written (empty while it can), and how many such failures there
-    /// have been; set by whoever records. Asked a few times a second.
-    struct RecordingFailure {
-        std::uint64_t count = 0;
-        std::string text;
-    };
-    std::function<RecordingFailure()> TakeFailure;
 
     // Methods; each reads the settings afresh from the controls.
     /// Fills CmbMidiDevice: "Default Midi Port", then one item per device id.
@@ -178,6 +163,8 @@ private:
     void WriteStatusLine(double pitch, int expression);
 
     MidiOutService& FService;
+    TakeControl* FTake;
+    SoundFontSetting* FSynth;
     StartOptions FOptions;
     std::unique_ptr<TMidiOut> MidiOut;
     int ch = 0;

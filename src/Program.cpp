@@ -1,21 +1,30 @@
 #include "Program.h"
 
-#include "app/CommandLine.h"
-#include "ui/SavedFileName.h"
-
-#include <cstdio>
-#include <stdexcept>
-#include <vector>
+#include "take/FinishTake.h"
+#include "take/TakeFileCheck.h"
+#include "tuning/ShippedTunings.h"
 
 namespace aerolyre {
 
-Program::Program(StartOptions options, SystemMidiOutService::Options serviceOptions)
-    : FOptions(std::move(options)), FService(std::move(serviceOptions)), FTake(FService) {
-    InstallValueChecks(); // the Options menu checks files as the command line does
-    // The output's state as the window holds it; before the window exists there is none, and
-    // the window's first settings follow into the take.
-    FTake.SetSetupSource(
-        [this] { return FWindow ? FWindow->SetupMessages() : std::vector<TMidiShortMsg>{}; });
+OptionChecks ProgramOptionChecks() {
+    OptionChecks checks;
+    checks.soundFont = [](const std::string& file) -> std::string {
+        const std::string why = BuiltinSynth::SoundFontProblem(file);
+        return why.empty() ? why : ": " + why;
+    };
+    checks.record = [](const std::string& file) -> std::string {
+        const std::string why = TakeFileProblem(file);
+        return why.empty() ? why : " takes a file that can be written; " + why;
+    };
+    checks.shippedTunings = [] { return ShippedTunings(); };
+    checks.shippedTuningFolder = ShippedTuningFolder();
+    return checks;
+}
+
+Program::Program(const OptionTable& table, StartOptions options,
+                 SystemMidiOutService::Options serviceOptions)
+    : FTable(table), FOptions(std::move(options)), FService(std::move(serviceOptions)),
+      FTake(FService) {
     if (!FOptions.record.empty()) {
         FTake.RecordInto(FOptions.record);
     }
@@ -23,36 +32,19 @@ Program::Program(StartOptions options, SystemMidiOutService::Options serviceOpti
 
 Program::~Program() {
     FWindow.reset();
-    FinishTake();
+    FinishTake(FTake);
 }
 
 TFormMain& Program::OpenWindow() {
-    if (FWindow) {
-        return *FWindow;
+    if (!FWindow) {
+        FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService);
     }
-    FWindow = std::make_unique<TFormMain>(FTake.Service(), FOptions);
-    FWindow->OnRecordChanged = [this](bool on) { FTake.SetRecording(on); };
-    FWindow->OnSaveTake = [this](const std::string& file) { FTake.SaveTake(file); };
-    FWindow->TakeUnsaved = [this] { return FTake.Unsaved(); };
-    FWindow->OnDiscardTake = [this] { FTake.Discard(); };
-    FWindow->TakeFailure = [this] {
-        return TFormMain::RecordingFailure{FTake.FailureCount(), FTake.Failure()};
-    };
-    // The option table has checked the file already, as on the command line.
-    FWindow->OnSoundFontChosen = [this](const std::string& file) { FService.SetSoundFont(file); };
     return *FWindow;
 }
 
 void Program::SilenceAndFinish() {
     FService.SilenceAll();
-    FinishTake();
-}
-
-void Program::FinishTake() {
-    const QString name = SavedFileName(QStringLiteral(".mid"));
-    if (const std::string said = FTake.FinishSavingUnsaved(name.toStdString()); !said.empty()) {
-        std::fprintf(stderr, "aerolyre: %s\n", said.c_str());
-    }
+    FinishTake(FTake);
 }
 
 } // namespace aerolyre

@@ -69,7 +69,7 @@ protected:
 
     /// The program with its window shown, as main makes it.
     TFormMain& Start(StartOptions options = {}, SystemMidiOutService::Options service = {}) {
-        Run = std::make_unique<Program>(std::move(options), std::move(service));
+        Run = std::make_unique<Program>(Table, std::move(options), std::move(service));
         TFormMain& window = Run->OpenWindow();
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -81,6 +81,7 @@ protected:
         return QTest::qWaitFor([&] { return Status() == text; }, static_cast<int>(timeout.count()));
     }
 
+    const OptionTable Table{ProgramOptionChecks()};
     std::unique_ptr<Program> Run;
     std::vector<std::string> Boxes;
 };
@@ -121,7 +122,7 @@ std::vector<Layer> Layers(Program& program, TMidiOut& midi) {
 // The built-in synth with no audio output: every layer says so, with the device's reason.
 TEST_F(AssembledProgramTest, TheDevicesStateReachesEveryLayer) {
     const NoAudio noAudio;
-    Program program({}, {});
+    Program program(Table, {}, {});
     TMidiOut midi(program.Take().Service());
     ASSERT_TRUE(midi.Open(-1));
     const auto handle = static_cast<HMIDIOUT>(midi.GetMidiOutHandle());
@@ -186,7 +187,7 @@ protected:
 TEST_F(AssembledOnJackTest, ThePeersOfTheVirtualPortReachEveryLayer) {
     MidiDump dump(Server, "aerolyre-layer-dump");
     ASSERT_TRUE(dump.Start());
-    Program program({}, {});
+    Program program(Table, {}, {});
     TMidiOut midi(program.Take().Service());
     const int virtualPort = midi.DeviceCount() - 1;
     ASSERT_EQ(midi.GetDeviceName(virtualPort), SystemMidiOutService::VirtualPortName);

@@ -1,7 +1,8 @@
 // The command line: each option's good and bad values, and what ends the program there.
 #include "app/CommandLine.h"
-#include "app/ShippedTunings.h"
+#include "Program.h"
 #include "devices/synth/SoundFontLocator.h"
+#include "tuning/ShippedTunings.h"
 
 #include <QTemporaryDir>
 
@@ -16,8 +17,9 @@ namespace aerolyre {
 namespace {
 
 CommandLine Parse(QStringList arguments) {
+    static const OptionTable table(ProgramOptionChecks());
     arguments.prepend(QStringLiteral("aerolyre"));
-    return ParseCommandLine(arguments);
+    return ParseCommandLine(table, arguments);
 }
 
 TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {

@@ -388,7 +388,7 @@ TEST_F(FormMainSettingsTest, DevicesAreListedAfterTheDefaultPortAlsoWhenTheirQue
     Form.reset();
     Service.DeviceNames = {"Synth A", "Port B", std::string("Cut\0here", 8)};
     Service.FailingCaps = {1};
-    Form = std::make_unique<TFormMain>(Service);
+    Form = std::make_unique<TFormMain>(Service, Table);
     ASSERT_EQ(Form->CmbMidiDevice->count(), 4);
     EXPECT_EQ(Form->CmbMidiDevice->itemText(0), "Default Midi Port");
     EXPECT_EQ(Form->CmbMidiDevice->itemText(1), "Synth A");
@@ -400,7 +400,7 @@ TEST_F(FormMainSettingsTest, DevicesAreListedAfterTheDefaultPortAlsoWhenTheirQue
 TEST_F(FormMainSettingsTest, ChoosingADeviceReopensThePortAndSendsTheSettings) {
     Form.reset();
     Service.DeviceNames = {"Synth A", "Port B"};
-    Form = std::make_unique<TFormMain>(Service);
+    Form = std::make_unique<TFormMain>(Service, Table);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     const HMIDIOUT first = Service.LastHandle();
@@ -443,7 +443,7 @@ TEST_F(FormMainSettingsTest, ChoosingADeviceReopensThePortAndSendsTheSettings) {
 TEST_F(FormMainSettingsTest, ADeviceThatFailsToOpenDropsTheMessagesWithoutAnError) {
     Form.reset();
     Service.DeviceNames = {"Synth A", "Port B"};
-    Form = std::make_unique<TFormMain>(Service);
+    Form = std::make_unique<TFormMain>(Service, Table);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Forget();

@@ -1,10 +1,10 @@
 // MidiRecorder and MidiOutTap: the take on disk after each note end, its times, its failures
 // (a missing directory, a full disk), and what the tap passes on and records.
-#include "midi/MidiRecorder.h"
+#include "take/MidiRecorder.h"
 #include "midi/MidiOut.h"
-#include "midi/RecordingTap.h"
 #include "support/RecordingMidiOutService.h"
 #include "support/TakeFile.h"
+#include "take/MidiOutTap.h"
 
 #include <gtest/gtest.h>
 

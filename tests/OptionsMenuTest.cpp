@@ -1,12 +1,13 @@
 // The start options and the Options menu in the window: note labels and scales on the board,
 // the pitch snap on what a press sends, the port chosen at start, and a SoundFont chosen in
 // the menu. Without options the window is as it always was (the other window tests).
+#include "Program.h"
 #include "support/FormFixture.h"
 
 #include "app/CommandLine.h"
-#include "app/ShippedTunings.h"
 #include "devices/synth/SoundFontLocator.h"
 #include "midi/SoundingNotes.h"
+#include "tuning/ShippedTunings.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/LaneMarks.h"
 #include "ui/OptionsButton.h"
@@ -89,10 +90,12 @@ private:
 
 class OptionsMenuTest : public FormFixture {
 protected:
+    /// The options as the program checks them: files, and the tunings that ship.
+    const OptionTable CheckedTable{ProgramOptionChecks()};
+
     void Start(const StartOptions& options) {
-        InstallValueChecks(); // the shipped tunings, and the files' checks
         Form.reset();
-        Form = std::make_unique<TFormMain>(Service, options);
+        Form = std::make_unique<TFormMain>(Service, CheckedTable, options);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->ImgBoard->resize(992, 398);
@@ -719,9 +722,15 @@ TEST_F(OptionsMenuTest, APortOptionChoosesTheFirstDeviceWhoseNameHoldsIt) {
 
 TEST_F(OptionsMenuTest, ASoundFontChosenReopensTheDefaultPort) {
     Service.DeviceNames = {"Synth A"};
-    Start({});
-    std::vector<std::string> chosen;
-    Form->OnSoundFontChosen = [&chosen](const std::string& file) { chosen.push_back(file); };
+    struct Chosen : SoundFontSetting {
+        void SetSoundFont(std::string file) override { files.push_back(file); }
+        std::vector<std::string> files;
+    } synth;
+    Form.reset();
+    Form = std::make_unique<TFormMain>(Service, CheckedTable, StartOptions{}, nullptr, &synth);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    std::vector<std::string>& chosen = synth.files;
     QAction* soundFont = FindAction(Form->BtnOptions->Menu(), QStringLiteral("SoundFont…"));
     ASSERT_NE(soundFont, nullptr);
     // A SoundFont that is there, as the menu checks the file as the command line does.

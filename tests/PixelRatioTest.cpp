@@ -150,7 +150,7 @@ protected:
         options.labels = true;
         options.scale = *Scale::Parse("C-major");
         Form.reset();
-        Form = std::make_unique<TFormMain>(Service, options);
+        Form = std::make_unique<TFormMain>(Service, Table, options);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->ImgBoard->resize(992, 398);

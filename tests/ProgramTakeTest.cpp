@@ -106,7 +106,7 @@ protected:
     void Start(StartOptions options = {}, bool offline = true) {
         SystemMidiOutService::Options service;
         service.offlineSynth = offline;
-        TheProgram = std::make_unique<Program>(std::move(options), service);
+        TheProgram = std::make_unique<Program>(Table, std::move(options), service);
         Form = &TheProgram->OpenWindow();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
@@ -154,6 +154,7 @@ protected:
     QTemporaryDir Quiet;
     QString Previous;
     std::unique_ptr<ScopedEnv> Pulse, Alsa, Jack;
+    const OptionTable Table{ProgramOptionChecks()};
     std::unique_ptr<Program> TheProgram;
     TFormMain* Form = nullptr;
     std::vector<Box> Boxes;

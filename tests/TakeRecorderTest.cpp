@@ -1,6 +1,6 @@
 // The take as the window and the command line use it: recording through the tap, saving the
 // take so far, and failures that name the file and the reason.
-#include "app/TakeRecorder.h"
+#include "take/TakeRecorder.h"
 #include "support/FormFixture.h"
 
 #include "ui/OptionsButton.h"
@@ -31,6 +31,14 @@ class TakeRecorderTest : public FormFixture {
 protected:
     void ConfigureService() override { Take = std::make_unique<TakeRecorder>(Service); }
     MidiOutService& ServiceInUse() override { return Take->Service(); }
+    void SetUp() override {
+        FormFixture::SetUp();
+        // The window on the take, as the program makes it.
+        Form.reset();
+        Form = std::make_unique<TFormMain>(Take->Service(), Table, StartOptions{}, Take.get());
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
     void TearDown() override {
         FormFixture::TearDown();
         Take.reset();
@@ -40,8 +48,6 @@ protected:
 };
 
 TEST_F(TakeRecorderTest, TheMenuRecordsWhatIsPlayedAndSavesTheTakeSoFar) {
-    Form->OnRecordChanged = [this](bool on) { Take->SetRecording(on); };
-    Form->OnSaveTake = [this](const std::string& file) { Take->SaveTake(file); };
     QAction* record = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Record"));
     QAction* save = FindAction(Form->BtnOptions->Menu(), QStringLiteral("Save MIDI File"));
     ASSERT_NE(record, nullptr);
@@ -79,13 +85,20 @@ TEST_F(TakeRecorderTest, TheMenuRecordsWhatIsPlayedAndSavesTheTakeSoFar) {
     EXPECT_EQ(take.substr(0, 4), "MThd");
     EXPECT_TRUE(Holds(take, {0x90, 0x48, 0x7F}));
     EXPECT_TRUE(Holds(take, {0x80, 0x48, 0x00}));
-    // The press before Record is not in it: its expression was 63, the recorded one's 95.
-    EXPECT_FALSE(Holds(take, {0xB0, 0x0B, 0x3F}));
-    EXPECT_TRUE(Holds(take, {0xB0, 0x0B, 0x5F}));
+    // The press before Record is not in it, only the state it left: the output's state
+    // (the program, and the last expression, 63) comes first, then the recorded press (95).
+    const auto at = [&take](std::initializer_list<unsigned char> run) {
+        return take.find(std::string(run.begin(), run.end()));
+    };
+    EXPECT_EQ(take.find(std::string{'\x90', '\x48', '\x7F'}, at({0x90, 0x48, 0x7F}) + 1),
+              std::string::npos);
+    EXPECT_LT(at({0xC0, 0x4F}), at({0xB0, 0x0B, 0x3F}));
+    EXPECT_LT(at({0xB0, 0x0B, 0x3F}), at({0xB0, 0x0B, 0x5F}));
+    EXPECT_LT(at({0xB0, 0x0B, 0x5F}), take.size());
 }
 
 TEST_F(TakeRecorderTest, FailuresNameTheFileAndTheSystemsReason) {
-    Take->SetRecording(true);
+    Take->SetRecording(true, {});
     const std::string missing = Work.filePath(QStringLiteral("no/such/dir/take.mid")).toStdString();
     try {
         Take->SaveTake(missing);
@@ -100,13 +113,13 @@ TEST_F(TakeRecorderTest, FailuresNameTheFileAndTheSystemsReason) {
 
     // Recording into a folder that does not exist: the failure stands for whoever shows it.
     Take->RecordInto(Work.filePath(QStringLiteral("gone/take")).toStdString());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Take->FailureCount() == 1; }, 5000));
-    EXPECT_EQ(Take->Failure(), "Cannot record into " +
-                                   Work.filePath(QStringLiteral("gone/take.mid")).toStdString() +
-                                   ": No such file or directory");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Take->Failure().count == 1; }, 5000));
+    EXPECT_EQ(Take->Failure().text,
+              "Cannot record into " + Work.filePath(QStringLiteral("gone/take.mid")).toStdString() +
+                  ": No such file or directory");
     // A take that writes again has no failure standing.
     Take->RecordInto(Work.filePath(QStringLiteral("take")).toStdString());
-    EXPECT_TRUE(Take->Failure().empty());
+    EXPECT_TRUE(Take->Failure().text.empty());
 }
 
 } // namespace

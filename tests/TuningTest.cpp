@@ -1,6 +1,6 @@
 // Scala tunings (.scl) and keyboard mappings (.kbm) as read, and where their degrees lie on
 // MIDI's pitches; the tunings that ship with the program against their definitions.
-#include "base/TuningPitches.h"
+#include "tuning/TuningPitches.h"
 
 #include <gtest/gtest.h>
 

@@ -76,7 +76,7 @@ protected:
         });
         Service.DeviceNames = {"Synth A", "Port B"};
         ConfigureService();
-        Form = std::make_unique<TFormMain>(Service);
+        Form = std::make_unique<TFormMain>(Service, Table);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Activate();
@@ -149,6 +149,7 @@ protected:
     }
 
     NoteTrackingMidiOutService Service;
+    OptionTable Table;
     std::unique_ptr<TFormMain> Form;
     UserMouse Mouse;
     std::vector<Box> Boxes;

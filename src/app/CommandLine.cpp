@@ -1,45 +1,12 @@
 #include "app/CommandLine.h"
 
-#include "app/ShippedTunings.h"
-#include "app/TakeFileCheck.h"
-#include "base/OptionTable.h"
-#include "devices/synth/BuiltinSynth.h"
-#include "midi/MidiRecorder.h"
-
 #include <QCommandLineParser>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 namespace aerolyre {
-
-std::string UnreadableFileReason(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return std::strerror(EISDIR);
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::strerror(errno);
-    }
-    const bool read = std::fgetc(file) != EOF || std::feof(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    return read ? std::string() : std::strerror(readError);
-}
-
-std::string SoundFontProblem(const std::string& file) {
-    if (const std::string why = UnreadableFileReason(file); !why.empty()) {
-        return "cannot read \"" + file + "\": " + why;
-    }
-    if (!BuiltinSynth::TakesSoundFont(file)) {
-        return "FluidSynth does not take \"" + file + "\" as a SoundFont (.sf2 or .sf3)";
-    }
-    return {};
-}
 
 namespace {
 
@@ -91,18 +58,6 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
     return ours;
 }
 
-// Empty when a take can be recorded into name, else why not, after "--record".
-std::string RecordFileProblem(const std::string& name) {
-    // A folder's name is refused as it is given, before a suffix could make a file of it.
-    std::error_code error;
-    const std::string file =
-        std::filesystem::is_directory(name, error) ? name : WithMidSuffix(name);
-    if (const std::string why = UnwritableTakeReason(file); !why.empty()) {
-        return " takes a file that can be written; cannot write \"" + file + "\": " + why;
-    }
-    return {};
-}
-
 // Words in lines of at most 80 characters, as the rest of --help.
 std::string Wrapped(const std::vector<std::string>& words) {
     std::string text;
@@ -122,9 +77,9 @@ std::string Wrapped(const std::vector<std::string>& words) {
 }
 
 // Where --help says the shipped tunings are.
-std::string ShippedTuningsHelp() {
-    const std::string folder = ShippedTuningFolder();
-    const std::vector<ShippedTuning>& tunings = ShippedTunings();
+std::string ShippedTuningsHelp(const OptionTable& table) {
+    const std::string& folder = table.ShippedTuningFolder();
+    const std::vector<ShippedTuning> tunings = table.ShippedTunings();
     if (tunings.empty()) {
         return "\nNo tunings that ship with the program were found in\n" + folder + ".\n";
     }
@@ -147,17 +102,7 @@ CommandLine Failed(const std::string& line) {
 
 } // namespace
 
-void InstallValueChecks() {
-    ValueChecks().soundFont = [](const std::string& file) -> std::string {
-        const std::string why = SoundFontProblem(file);
-        return why.empty() ? why : ": " + why;
-    };
-    ValueChecks().record = &RecordFileProblem;
-    ValueChecks().shippedTunings = [] { return ShippedTunings(); };
-}
-
-CommandLine ParseCommandLine(const QStringList& arguments) {
-    InstallValueChecks();
+CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments) {
     QCommandLineParser parser;
     // "-platformx" is one unknown option, as Qt's own options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -169,7 +114,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                      QStringLiteral("Show the version and exit."));
     parser.addOption(help);
     parser.addOption(version);
-    for (const OptionRow& row : OptionTable()) {
+    for (const OptionRow& row : table.Rows()) {
         parser.addOption(QCommandLineOption(QString::fromStdString(row.name),
                                             QString::fromStdString(row.help),
                                             QString::fromStdString(row.valueName)));
@@ -191,7 +136,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
                                "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
                                "that Qt documents.\n");
-        text += QString::fromStdString(ShippedTuningsHelp());
+        text += QString::fromStdString(ShippedTuningsHelp(table));
         result.output = text.toStdString();
         return result;
     }
@@ -200,7 +145,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.output = std::string("aerolyre ") + AEROLYRE_VERSION + "\n";
         return result;
     }
-    for (const OptionRow& row : OptionTable()) {
+    for (const OptionRow& row : table.Rows()) {
         const QString name = QString::fromStdString(row.name);
         if (!parser.isSet(name)) {
             continue;

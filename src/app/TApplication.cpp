@@ -1,16 +1,15 @@
 #include "app/TApplication.h"
 
-#include "ui/HandlerBoundary.h"
-
 namespace aerolyre {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv, void (*showEscaped)() noexcept)
+    : QApplication(argc, argv), FShowEscaped(showEscaped) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowEscapedException();
+        FShowEscaped();
         return false;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/MidiPortBackend.h"
+#include "devices/SoundFontSetting.h"
 #include "devices/synth/BuiltinSynth.h"
 #include "midi/MidiOutService.h"
 #include "midi/SoundingNotes.h"
@@ -17,7 +18,7 @@
 
 namespace aerolyre {
 
-class SystemMidiOutService : public MidiOutService {
+class SystemMidiOutService : public MidiOutService, public SoundFontSetting {
 public:
     struct Options {
         /// The built-in synth renders only on request (tests); see SynthOf.
@@ -69,7 +70,7 @@ public:
 
     /// The SoundFont that the built-in synth opens with from its next open on; empty: the
     /// best one at the standard places.
-    void SetSoundFont(std::string file) { FOptions.soundFont = std::move(file); }
+    void SetSoundFont(std::string file) override { FOptions.soundFont = std::move(file); }
     const std::string& SoundFont() const { return FOptions.soundFont; }
 
     /// The built-in synth open under handle, or nullptr.

@@ -2,7 +2,6 @@
 // devices by their names.
 #pragma once
 
-#include "base/Options.h"
 #include "midi/MidiOutService.h"
 
 #include <string>
@@ -10,6 +9,9 @@
 #include <vector>
 
 namespace aerolyre {
+
+/// The name under which the default device (the built-in synth) is offered.
+inline constexpr const char* DefaultPortName = "Default Midi Port";
 
 /// The names of devices 0 .. GetNumDevs()-1, each cut at its first NUL; a device that gives
 /// no name is called "MIDI Out N". Lists the devices afresh.

@@ -5,7 +5,7 @@
 // no Qt.
 #pragma once
 
-#include "base/Options.h"
+#include "options/Options.h"
 
 namespace aerolyre {
 

@@ -6,8 +6,8 @@
 // goes out through TMidiOut. Plain C++: no Qt.
 #pragma once
 
-#include "base/Options.h"
 #include "midi/MidiOut.h"
+#include "options/Options.h"
 #include "play/FixedBendRange.h"
 #include "play/MpeChannels.h"
 #include "play/PitchPath.h"

@@ -1,8 +1,8 @@
 // What the snap aims at with a tuning: the degree nearest to the pitch. Plain C++: no Qt.
 #pragma once
 
-#include "base/TuningPitches.h"
 #include "play/PitchPath.h"
+#include "tuning/TuningPitches.h"
 
 namespace aerolyre {
 

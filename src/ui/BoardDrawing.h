@@ -2,7 +2,7 @@
 // marks that the options ask for (labels, a scale's notes, a tuning's degrees).
 #pragma once
 
-#include "base/Options.h"
+#include "options/Options.h"
 #include "ui/ImageBoard.h"
 
 namespace aerolyre {

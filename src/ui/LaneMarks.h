@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/Scale.h"
-#include "base/TuningPitches.h"
+#include "tuning/TuningPitches.h"
 
 #include <QImage>
 

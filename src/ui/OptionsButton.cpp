@@ -29,7 +29,8 @@ std::string Sentence(std::string reason) {
 
 } // namespace
 
-OptionsButton::OptionsButton(QWidget* parent) : QToolButton(parent), FMenu(new QMenu(this)) {
+OptionsButton::OptionsButton(const OptionTable& table, QWidget* parent)
+    : QToolButton(parent), FTable(table), FMenu(new QMenu(this)) {
     setText(QStringLiteral("Options"));
     // A popup, not a nested event loop (QMenu::exec, which a button's own menu uses): events
     // go on being handled while the menu is open, as with the device list.
@@ -47,7 +48,7 @@ void OptionsButton::SetOptions(const StartOptions& options) {
 void OptionsButton::Build() {
     FMenu->clear();
     FEntries.clear();
-    for (const OptionRow& row : OptionTable()) {
+    for (const OptionRow& row : FTable.Rows()) {
         if (row.menu == MenuEntry::None) {
             continue;
         }

@@ -6,7 +6,7 @@
 // options and says which one the user changed.
 #pragma once
 
-#include "base/OptionTable.h"
+#include "options/OptionTable.h"
 
 #include <QToolButton>
 
@@ -23,7 +23,8 @@ namespace aerolyre {
 class OptionsButton : public QToolButton {
     Q_OBJECT
 public:
-    explicit OptionsButton(QWidget* parent = nullptr);
+    /// The menu is made from table, which must outlive the button.
+    explicit OptionsButton(const OptionTable& table, QWidget* parent = nullptr);
 
     /// Shows options in the menu; no handler runs.
     void SetOptions(const StartOptions& options);
@@ -71,6 +72,7 @@ private:
     bool OffersChanged(const OptionRow& row) const;
     void AskForFile(QAction* action);
 
+    const OptionTable& FTable;
     QMenu* FMenu;
     StartOptions FOptions;
     std::vector<Entry> FEntries;

@@ -40,7 +40,7 @@ protected:
             Boxes.push_back({kind, text});
         });
         ConfigureService();
-        Form = std::make_unique<TFormMain>(ServiceInUse());
+        Form = std::make_unique<TFormMain>(ServiceInUse(), Table);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->activateWindow();
@@ -129,6 +129,8 @@ protected:
     QString StatusText() const { return Form->STBar->SimpleText(); }
 
     RecordingMidiOutService Service;
+    /// The options without the program's checks: every file passes, no tuning ships.
+    OptionTable Table;
     std::unique_ptr<TFormMain> Form;
     std::vector<Box> Boxes;
 };

@@ -109,7 +109,7 @@ WindowRandomDriver::WindowRandomDriver(std::uint32_t seed, const QString& workDi
     for (int i = 0; i < devices; ++i) {
         FService.DeviceNames.push_back("Port " + std::to_string(i));
     }
-    FForm = std::make_unique<TFormMain>(FService);
+    FForm = std::make_unique<TFormMain>(FService, FTable);
     if (FTrace) {
         FPrinter = std::make_unique<MouseButtonPrinter>();
         qApp->installEventFilter(FPrinter.get());

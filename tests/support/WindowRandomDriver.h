@@ -4,6 +4,7 @@
 // user holds no button no note is left sounding.
 #pragma once
 
+#include "options/OptionTable.h"
 #include "support/NoteTrackingMidiOutService.h"
 #include "support/UserMouse.h"
 #include "ui/MessageBox.h"
@@ -133,6 +134,7 @@ private:
     QString FWorkDir;
     bool FTrace;
     NoteTrackingMidiOutService FService;
+    OptionTable FTable;
     std::unique_ptr<TFormMain> FForm;
     UserMouse FMouse;
     std::vector<Box> FBoxes;

@@ -2,6 +2,7 @@
 // its own, and the real application object on Qt's X11 platform, so that the window is a real
 // X window. The server ends with the tests, and with the process should it die.
 #include "app/TApplication.h"
+#include "ui/HandlerBoundary.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     {
-        TApplication application(argc, argv);
+        TApplication application(argc, argv, &ShowEscapedException);
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }

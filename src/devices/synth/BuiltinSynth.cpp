@@ -1,6 +1,7 @@
 #include "devices/synth/BuiltinSynth.h"
 
 #include "base/PlatformLog.h"
+#include "base/ReadableFile.h"
 #include "devices/synth/FluidSynthLibrary.h"
 #include "devices/synth/SoundFontLocator.h"
 #include "devices/synth/SynthPeriodClock.h"
@@ -426,6 +427,16 @@ bool BuiltinSynth::TakesSoundFont(const std::string& file) {
     // FluidSynth says what it expected in the header; the answer says it for the caller.
     const PlatformLog::Capture quiet;
     return library->fluid_is_soundfont(file.c_str()) != 0;
+}
+
+std::string BuiltinSynth::SoundFontProblem(const std::string& file) {
+    if (const std::string why = UnreadableFileReason(file); !why.empty()) {
+        return "cannot read \"" + file + "\": " + why;
+    }
+    if (!TakesSoundFont(file)) {
+        return "FluidSynth does not take \"" + file + "\" as a SoundFont (.sf2 or .sf3)";
+    }
+    return {};
 }
 
 MMRESULT BuiltinSynth::Open(const Config& config, std::unique_ptr<BuiltinSynth>& synth) {

@@ -69,6 +69,9 @@ public:
     /// true for one it takes, and when FluidSynth cannot be loaded to tell (the synth then
     /// says why it cannot sound).
     static bool TakesSoundFont(const std::string& file);
+    /// Empty when the synth can take file as its SoundFont (it can be read, and
+    /// TakesSoundFont), else why not, as a sentence without its final stop that names the file.
+    static std::string SoundFontProblem(const std::string& file);
 
     ~BuiltinSynth() override;
     BuiltinSynth(const BuiltinSynth&) = delete;

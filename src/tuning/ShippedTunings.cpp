@@ -1,7 +1,7 @@
-#include "app/ShippedTunings.h"
+#include "tuning/ShippedTunings.h"
 
 #include "base/PlatformLog.h"
-#include "base/Tuning.h"
+#include "tuning/Tuning.h"
 
 #include <algorithm>
 #include <filesystem>

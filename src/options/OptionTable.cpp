@@ -1,6 +1,7 @@
-#include "base/OptionTable.h"
+#include "options/OptionTable.h"
 
 #include "base/PlainText.h"
+#include "midi/DeviceNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -65,11 +66,6 @@ std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::vector<ShippedTuning> Shipped() {
-    return ValueChecks().shippedTunings ? ValueChecks().shippedTunings()
-                                        : std::vector<ShippedTuning>{};
-}
-
 // An option that is on or off, on the command line (a switch) and in the menu (a toggle).
 OptionRow Toggle(const char* name, const char* help, const char* menuText,
                  bool StartOptions::*field, unsigned effects) {
@@ -90,7 +86,7 @@ std::string Checked(const std::function<std::string(const std::string&)>& check,
     return check ? check(text) : std::string();
 }
 
-std::vector<OptionRow> MakeTable() {
+std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
     std::vector<OptionRow> rows;
 
     OptionRow port;
@@ -227,11 +223,11 @@ std::vector<OptionRow> MakeTable() {
     record.effects = Take;
     record.isOn = [](const StartOptions& o) { return o.recording; };
     record.turn = [](StartOptions& o, bool on) { o.recording = on; };
-    record.read = [](StartOptions& o, const std::string& text) -> std::string {
+    record.read = [checks](StartOptions& o, const std::string& text) -> std::string {
         if (text.empty()) {
             return " takes the name of the file to record into, not \"\"";
         }
-        if (std::string why = Checked(ValueChecks().record, text); !why.empty()) {
+        if (std::string why = Checked(checks->record, text); !why.empty()) {
             return why;
         }
         o.record = text;
@@ -251,8 +247,8 @@ std::vector<OptionRow> MakeTable() {
     soundFont.menuGroup = true;
     soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
     soundFont.effects = Synth;
-    soundFont.read = [](StartOptions& o, const std::string& text) -> std::string {
-        if (std::string why = Checked(ValueChecks().soundFont, text); !why.empty()) {
+    soundFont.read = [checks](StartOptions& o, const std::string& text) -> std::string {
+        if (std::string why = Checked(checks->soundFont, text); !why.empty()) {
             return why;
         }
         o.soundFont = text;
@@ -314,10 +310,12 @@ std::vector<OptionRow> MakeTable() {
         return ReadScalaInto(text, ReadTuning, "a Scala tuning file (.scl)", o.tuning);
     };
     tuning.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
-    tuning.choices = [](const StartOptions& o) {
+    tuning.choices = [checks](const StartOptions& o) {
         std::vector<OptionChoice> choices{{"12-tone equal", "", {}, !o.tuning}};
         bool offered = false;
-        for (const ShippedTuning& shipped : Shipped()) {
+        const std::vector<ShippedTuning> tunings =
+            checks->shippedTunings ? checks->shippedTunings() : std::vector<ShippedTuning>{};
+        for (const ShippedTuning& shipped : tunings) {
             const bool inUse = o.tuning && o.tuning->file == shipped.file;
             offered = offered || inUse;
             choices.push_back({shipped.name, shipped.file, {}, inUse});
@@ -389,9 +387,11 @@ std::vector<OptionRow> MakeTable() {
 
 } // namespace
 
-const std::vector<OptionRow>& OptionTable() {
-    static const std::vector<OptionRow> rows = MakeTable();
-    return rows;
+OptionTable::OptionTable(OptionChecks checks)
+    : FChecks(std::make_shared<const OptionChecks>(std::move(checks))), FRows(MakeTable(FChecks)) {}
+
+std::vector<ShippedTuning> OptionTable::ShippedTunings() const {
+    return FChecks->shippedTunings ? FChecks->shippedTunings() : std::vector<ShippedTuning>{};
 }
 
 const OptionConflict* ConflictIn(const StartOptions& options) {
@@ -408,11 +408,6 @@ const OptionConflict* ConflictIn(const StartOptions& options) {
         }
     }
     return nullptr;
-}
-
-OptionChecks& ValueChecks() {
-    static OptionChecks checks;
-    return checks;
 }
 
 } // namespace aerolyre

@@ -3,12 +3,16 @@
 // runs from its build tree, where the build copies them.
 #pragma once
 
-#include "base/OptionTable.h"
-
 #include <string>
 #include <vector>
 
 namespace aerolyre {
+
+/// A tuning that ships with the program.
+struct ShippedTuning {
+    std::string file;
+    std::string name; ///< as the menu offers it
+};
 
 /// The folder, from where the running program lies; empty when that cannot be told.
 std::string ShippedTuningFolder();

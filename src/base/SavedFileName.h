@@ -1,12 +1,12 @@
 // The name of a file the program saves into the current directory: "Aerolyre_", the local date
 // and time as yyyymmdd_hhmmss, and the suffix (".bmp", ".mid"). Two saves within the same second
-// get the same name.
+// get the same name. Plain C++: no Qt.
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace aerolyre {
 
-QString SavedFileName(const QString& suffix);
+std::string SavedFileName(const std::string& suffix);
 
 } // namespace aerolyre

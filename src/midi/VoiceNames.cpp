@@ -1,4 +1,4 @@
-#include "VoiceNames.h"
+#include "midi/VoiceNames.h"
 
 namespace aerolyre {
 

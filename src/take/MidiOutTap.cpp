@@ -1,6 +1,6 @@
-#include "midi/RecordingTap.h"
+#include "take/MidiOutTap.h"
 
-#include "midi/MidiRecorder.h"
+#include "take/MidiRecorder.h"
 
 #include <span>
 

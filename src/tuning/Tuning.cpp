@@ -1,4 +1,4 @@
-#include "base/Tuning.h"
+#include "tuning/Tuning.h"
 
 #include "base/PlainText.h"
 

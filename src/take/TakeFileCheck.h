@@ -12,4 +12,8 @@ namespace aerolyre {
 /// permission bit counts as not writable also for root, so that such a take is never replaced.
 std::string UnwritableTakeReason(const std::string& file);
 
+/// Empty when a take can be recorded into name (a --record value: a folder's name as it is
+/// given, any other name with its suffix added), else "cannot write \"FILE\": reason".
+std::string TakeFileProblem(const std::string& name);
+
 } // namespace aerolyre

@@ -5,9 +5,11 @@
 // the defaults.
 #pragma once
 
-#include "base/Options.h"
+#include "options/Options.h"
+#include "tuning/ShippedTunings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,16 +61,13 @@ struct OptionRow {
     /// A value: reads text into options. Empty on success, else why not, as the text that
     /// follows "--name" in the error line (" takes a whole number from 0 to 100, not \"x\"");
     /// options then stay as they were.
-    std::string (*read)(StartOptions&, const std::string& text) = nullptr;
+    std::function<std::string(StartOptions&, const std::string& text)> read;
     /// A value as the command line writes it.
-    std::string (*write)(const StartOptions&) = nullptr;
+    std::function<std::string(const StartOptions&)> write;
     /// A choice: the values offered, for the options as they are; a value given on the
     /// command line that the menu does not offer is offered too.
-    std::vector<OptionChoice> (*choices)(const StartOptions&) = nullptr;
+    std::function<std::vector<OptionChoice>(const StartOptions&)> choices;
 };
-
-/// Every option, in the order of --help and of the Options menu.
-const std::vector<OptionRow>& OptionTable();
 
 /// Two options that cannot be set together as they are.
 struct OptionConflict {
@@ -83,22 +82,31 @@ struct OptionConflict {
 /// options as they were.
 const OptionConflict* ConflictIn(const StartOptions& options);
 
-/// A tuning that ships with the program.
-struct ShippedTuning {
-    std::string file;
-    std::string name; ///< as the menu offers it
-};
-
 /// Checks of a value that only the layers above can make: whether FluidSynth takes a file as
 /// a SoundFont, whether a take can be written to a file. Each returns empty for a good value,
 /// else why not, as the text that follows "--name". Unset, a value passes. And what only they
-/// can find: the tunings that ship with the program (unset: none). The program sets them
-/// before any option is read.
+/// can find: the tunings that ship with the program (unset: none) and their folder.
 struct OptionChecks {
     std::function<std::string(const std::string& file)> soundFont;
     std::function<std::string(const std::string& file)> record;
     std::function<std::vector<ShippedTuning>()> shippedTunings;
+    std::string shippedTuningFolder;
 };
-OptionChecks& ValueChecks();
+
+/// Every option, in the order of --help and of the Options menu, with the checks of the
+/// program that reads them.
+class OptionTable {
+public:
+    explicit OptionTable(OptionChecks checks = {});
+
+    const std::vector<OptionRow>& Rows() const { return FRows; }
+    /// The tunings that ship with the program, as the checks find them (none without).
+    std::vector<ShippedTuning> ShippedTunings() const;
+    const std::string& ShippedTuningFolder() const { return FChecks->shippedTuningFolder; }
+
+private:
+    std::shared_ptr<const OptionChecks> FChecks;
+    std::vector<OptionRow> FRows;
+};
 
 } // namespace aerolyre

@@ -1,4 +1,4 @@
-#include "base/ScalaText.h"
+#include "tuning/ScalaText.h"
 
 #include <cerrno>
 #include <cstring>

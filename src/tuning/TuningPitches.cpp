@@ -1,4 +1,4 @@
-#include "base/TuningPitches.h"
+#include "tuning/TuningPitches.h"
 
 #include <algorithm>
 #include <cmath>

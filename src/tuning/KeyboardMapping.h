@@ -3,7 +3,7 @@
 // degrees. Plain C++: no Qt.
 #pragma once
 
-#include "base/ScalaText.h"
+#include "tuning/ScalaText.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,11 @@
-#include "app/TakeRecorder.h"
+#include "take/TakeRecorder.h"
 
-#include <QDir>
+#include "take/ScratchTake.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace aerolyre {
 
@@ -39,11 +38,10 @@ void TakeRecorder::RecordInto(const std::string& file) {
             OnWriteFailure(name, reason);
         });
     FSavedCount = FTap.RecordedCount();
-    RecordSetup();
     FTap.SetRecorder(FRecorder.get());
 }
 
-void TakeRecorder::SetRecording(bool on) {
+void TakeRecorder::SetRecording(bool on, std::span<const TMidiShortMsg> outputState) {
     if (!on) {
         if (FRecorder) {
             FTap.SetRecorder(nullptr);
@@ -54,22 +52,18 @@ void TakeRecorder::SetRecording(bool on) {
     if (FRecorder) {
         if (FRecorder->Paused()) {
             FRecorder->Resume();
-            RecordSetup();
+            RecordState(outputState);
             FTap.SetRecorder(FRecorder.get());
         }
         return;
     }
-    const std::string scratch =
-        QDir::temp().filePath(QStringLiteral("aerolyre-take-%1.mid").arg(::getpid())).toStdString();
-    RecordInto(scratch);
+    RecordInto(ScratchTakeFile());
     FScratchFile = FRecorder->FileName();
+    RecordState(outputState);
 }
 
-void TakeRecorder::RecordSetup() {
-    if (!FSetup) {
-        return;
-    }
-    for (const TMidiShortMsg& message : FSetup()) {
+void TakeRecorder::RecordState(std::span<const TMidiShortMsg> outputState) {
+    for (const TMidiShortMsg& message : outputState) {
         FRecorder->RecordShort(PackShortMsg(message));
     }
 }
@@ -136,17 +130,10 @@ void TakeRecorder::Finish() {
     }
 }
 
-std::string TakeRecorder::Failure() const {
-    if (!FRecorder || !FRecorder->Failing()) {
-        return {};
-    }
+TakeControl::WriteFailure TakeRecorder::Failure() const {
+    const bool failing = FRecorder && FRecorder->Failing();
     const std::lock_guard lock(FFailureMutex);
-    return FFailureText;
-}
-
-std::uint64_t TakeRecorder::FailureCount() const {
-    const std::lock_guard lock(FFailureMutex);
-    return FFailureCount;
+    return {FFailureCount, failing ? FFailureText : std::string()};
 }
 
 void TakeRecorder::OnWriteFailure(const std::string& file, const std::string& reason) {

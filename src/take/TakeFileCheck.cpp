@@ -1,4 +1,6 @@
-#include "app/TakeFileCheck.h"
+#include "take/TakeFileCheck.h"
+
+#include "take/MidiRecorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,6 +42,17 @@ std::string UnwritableTakeReason(const std::string& file) {
     }
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return std::strerror(EACCES);
+    }
+    return {};
+}
+
+std::string TakeFileProblem(const std::string& name) {
+    // A folder's name is refused as it is given, before a suffix could make a file of it.
+    std::error_code error;
+    const std::string file =
+        std::filesystem::is_directory(name, error) ? name : WithMidSuffix(name);
+    if (const std::string why = UnwritableTakeReason(file); !why.empty()) {
+        return "cannot write \"" + file + "\": " + why;
     }
     return {};
 }

@@ -1,4 +1,4 @@
-#include "midi/MidiRecorder.h"
+#include "take/MidiRecorder.h"
 
 #include "midi/MidiMessageSplitter.h"
 #include "midi/MidiVocabulary.h"

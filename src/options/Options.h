@@ -3,18 +3,15 @@
 // same choices are offered on the command line and in the window's Options menu.
 #pragma once
 
-#include "base/KeyboardMapping.h"
 #include "base/Loudness.h"
 #include "base/Scale.h"
-#include "base/Tuning.h"
+#include "tuning/KeyboardMapping.h"
+#include "tuning/Tuning.h"
 
 #include <optional>
 #include <string>
 
 namespace aerolyre {
-
-/// The name under which the default device (the built-in synth) is offered.
-inline constexpr const char* DefaultPortName = "Default Midi Port";
 
 /// The bounds of a fixed bend range, in semitones.
 inline constexpr int LowestBendRange = 1;

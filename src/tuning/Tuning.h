@@ -3,7 +3,7 @@
 // 2/1, the octave; any interval above 1/1 may be one, such as 3/1). Plain C++: no Qt.
 #pragma once
 
-#include "base/ScalaText.h"
+#include "tuning/ScalaText.h"
 
 #include <string>
 #include <string_view>

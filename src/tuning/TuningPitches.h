@@ -5,8 +5,8 @@
 // Plain C++: no Qt.
 #pragma once
 
-#include "base/KeyboardMapping.h"
-#include "base/Tuning.h"
+#include "tuning/KeyboardMapping.h"
+#include "tuning/Tuning.h"
 
 #include <cstddef>
 #include <vector>

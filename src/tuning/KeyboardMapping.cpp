@@ -1,4 +1,4 @@
-#include "base/KeyboardMapping.h"
+#include "tuning/KeyboardMapping.h"
 
 #include "base/PlainText.h"
 
