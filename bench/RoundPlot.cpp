@@ -32,14 +32,14 @@ struct Point {
 };
 
 /// The pitch sent over time for the vibrato with options.
-std::vector<Point> Sent(StartOptions options) {
+std::vector<Point> Sent(PlayOptions options) {
     RecordingMidiOutService service;
     TMidiOut midi(service);
     std::chrono::steady_clock::time_point now{};
     Instrument core(midi, std::move(options), [&now] { return now; });
     midi.Open(-1);
-    core.BeginSettings({0, Note, Range});
-    const Gesture pointer = Gesture::Pointer(1);
+    core.ApplySettings({0, Note, Range, 0});
+    const NoteSource pointer = NoteSource::Pointer(1);
     const auto x = [](double t) {
         const double pitch = Note + 0.30 + 0.20 * std::sin(2 * std::numbers::pi * 5 * t);
         return static_cast<int>(std::lround((pitch - Note + Range) / (2.0 * Range) * Board.width));
@@ -66,9 +66,9 @@ std::vector<Point> Sent(StartOptions options) {
 }
 
 int Run(const char* output) {
-    StartOptions snapped;
+    PlayOptions snapped;
     snapped.snapPercent = 100;
-    StartOptions rounded;
+    PlayOptions rounded;
     rounded.roundMs = 100;
     const struct {
         std::vector<Point> points;

@@ -1,26 +1,24 @@
 #include "FormMainU.h"
 
-#include "midi/VoiceNames.h"
-
 #include "app/ProcessMessages.h"
 #include "app/Random.h"
 #include "base/SavedFileName.h"
 #include "midi/DeviceNames.h"
-#include "midi/MidiVocabulary.h"
+#include "midi/VoiceNames.h"
 #include "ui/BitmapFile.h"
 #include "ui/BoardDrawing.h"
-#include "ui/Color.h"
 #include "ui/FocusedWheel.h"
+#include "ui/FormLayout.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
-#include "ui/SoundNotice.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusLineText.h"
 #include "ui/Ticker.h"
-#include "ui/WindowsFont.h"
+#include "ui/TrailDot.h"
+#include "ui/WindowPlacement.h"
 
 // uic names setupUi's parameter after the form, which shadows the global FormMain.
 #pragma GCC diagnostic push
@@ -29,14 +27,10 @@
 #pragma GCC diagnostic pop
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,33 +41,20 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-// Logical pixels, as is all of the window's layout: Qt scales them by the desktop's scale
-// (the screen's device pixel ratio), so that at 96 dpi they are device pixels.
-constexpr int MinOuterWidth = 400;
-constexpr int MinOuterHeight = 300;
-constexpr int BoardLeft = 2;
-constexpr int BoardTop = 34;
-constexpr int BitmapWidthMargin = 14;
-constexpr int BitmapHeightMargin = 92;
 // How often the window asks whether the output can sound.
 constexpr int SoundCheckInterval = 250;
 // How often a note that rounds while the pointer stands still sends its bend.
 constexpr int RoundingInterval = 5;
-// The Options button, after Save Image at the right end of the settings row.
-constexpr int OptionsLeft = 927;
-constexpr int OptionsWidth = 60;
 
 constexpr int HighestNote = 118;
 constexpr int LowestNoteAboveRange = 15;
-
-const QString JapaneseFont = QStringLiteral("ＭＳ Ｐゴシック");
-const QString UiFont = QStringLiteral("Meiryo UI");
 
 } // namespace
 
 TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
                      TakeControl* take, SoundFontSetting* synth, QWidget* parent)
-    : QWidget(parent), FService(service), FTake(take), FSynth(synth), FOptions(std::move(options)) {
+    : QWidget(parent), FService(service), FTake(take), FTakeDialogs(take), FSynth(synth),
+      FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -97,15 +78,17 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     BtnBitmap = layout.BtnBitmap;
     BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
-    BtnOptions->setGeometry(OptionsLeft, BtnBitmap->y(), OptionsWidth, BtnBitmap->height());
+    BtnOptions->setGeometry(FormLayout::OptionsLeft, BtnBitmap->y(), FormLayout::OptionsWidth,
+                            BtnBitmap->height());
     BtnOptions->setFocusPolicy(Qt::NoFocus);
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
     FLaidOutSize = size();
 
-    ApplyFonts();
-    CentreOnScreen();
+    FormLayout::ApplyFonts(*this, {Label1, Label2, Label3, Label4, Label5, CBDraw, BtnClear},
+                           *BtnBitmap, *CmbMidiDevice);
+    CentreOnScreen(*this);
     BindHandlers();
     // Before FormCreate: the settings it sends ask whether a note rounds.
     FRoundingTimer = new Ticker(RoundingInterval, this);
@@ -113,13 +96,7 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
             [this] { RunHandler([this] { RoundingTick(); }); });
     RunHandler([this] { FormCreate(this); });
     FSoundCheck = new QTimer(this);
-    connect(FSoundCheck, &QTimer::timeout, this, [this] {
-        RunHandler([this] {
-            Core().GreetNewPeers();
-            CheckTakeFailure();
-            ShowSoundNotice();
-        });
-    });
+    connect(FSoundCheck, &QTimer::timeout, this, [this] { RunHandler([this] { CheckOutput(); }); });
     FSoundCheck->start(SoundCheckInterval);
 }
 
@@ -131,26 +108,6 @@ TFormMain::~TFormMain() {
     if (FormMain == this) {
         FormMain = nullptr;
     }
-}
-
-void TFormMain::ApplyFonts() {
-    constexpr int Height = 12;
-    setFont(WindowsFont(JapaneseFont, Height));
-    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, Label5,
-                                                            CBDraw, BtnClear}) {
-        control->setFont(WindowsFont(UiFont, Height));
-    }
-    BtnBitmap->setFont(WindowsFont(UiFont, 11));
-    CmbMidiDevice->setFont(WindowsFont(JapaneseFont, Height));
-}
-
-void TFormMain::CentreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TFormMain::BindHandlers() {
@@ -175,9 +132,9 @@ void TFormMain::BindHandlers() {
     };
     ImgBoard->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) { ImgBoardMouseUp(ImgBoard, button, shift, x, y); };
-    ImgBoard->OnTouchDown = [this](int id, int x, int y) { ImgBoardTouchDown(ImgBoard, id, x, y); };
-    ImgBoard->OnTouchMove = [this](int id, int x, int y) { ImgBoardTouchMove(ImgBoard, id, x, y); };
-    ImgBoard->OnTouchUp = [this](int id, int x, int y) { ImgBoardTouchUp(ImgBoard, id, x, y); };
+    ImgBoard->OnTouch = [this](TouchPhase phase, int id, int x, int y) {
+        ImgBoardTouch(ImgBoard, phase, id, x, y);
+    };
     // On a screen of another scale the board is drawn afresh, sharp, as after a resize.
     ImgBoard->OnPixelRatioChange = [this] { FormResize(this); };
 }
@@ -194,30 +151,18 @@ void TFormMain::UnbindHandlers() {
     }
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnAction = nullptr;
-    ImgBoard->OnMouseDown = nullptr;
-    ImgBoard->OnMouseMove = nullptr;
-    ImgBoard->OnMouseUp = nullptr;
-    ImgBoard->OnTouchDown = nullptr;
-    ImgBoard->OnTouchMove = nullptr;
-    ImgBoard->OnTouchUp = nullptr;
-    ImgBoard->OnPixelRatioChange = nullptr;
-    disconnect(CmbMidiDevice, nullptr, this, nullptr);
-    disconnect(BtnClear, nullptr, this, nullptr);
-    disconnect(BtnBitmap, nullptr, this, nullptr);
+    ImgBoard->ClearHandlers();
+    for (QObject* sender : std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap}) {
+        disconnect(sender, nullptr, this, nullptr);
+    }
 }
 
 TMidiOut& TFormMain::Midi() {
-    if (!MidiOut) {
-        throw std::logic_error("The MIDI output was not created");
-    }
-    return *MidiOut;
+    return MidiOut ? *MidiOut : throw std::logic_error("The MIDI output was not created");
 }
 
 Instrument& TFormMain::Core() {
-    if (!FCore) {
-        throw std::logic_error("The instrument was not created");
-    }
-    return *FCore;
+    return FCore ? *FCore : throw std::logic_error("The instrument was not created");
 }
 
 // ---- Start-up, shut-down and the settings ----
@@ -246,20 +191,15 @@ void TFormMain::ListBoxSetup() {
 
 void TFormMain::EnumMidiOut() {
     CmbMidiDevice->clear();
-    CmbMidiDevice->addItem(QString::fromUtf8(DefaultPortName));
+    std::vector<std::string> items{DefaultPortName};
     for (const std::string& name : OutputDeviceNames(FService)) {
-        CmbMidiDevice->addItem(QString::fromStdString(name).left(32));
+        items.push_back(QString::fromStdString(name).left(32).toStdString());
     }
-    CmbMidiDevice->setCurrentIndex(0);
-    if (!FOptions.port.empty()) {
-        std::vector<std::string> items;
-        for (int i = 0; i < CmbMidiDevice->count(); ++i) {
-            items.push_back(CmbMidiDevice->itemText(i).toStdString());
-        }
-        if (const int chosen = FindDeviceName(items, FOptions.port); chosen >= 0) {
-            CmbMidiDevice->setCurrentIndex(chosen);
-        }
+    for (const std::string& item : items) {
+        CmbMidiDevice->addItem(QString::fromStdString(item));
     }
+    const int chosen = FOptions.port.empty() ? 0 : FindDeviceName(items, FOptions.port);
+    CmbMidiDevice->setCurrentIndex(std::max(chosen, 0));
 }
 
 void TFormMain::PortSetup() {
@@ -300,14 +240,7 @@ void TFormMain::ChangeOption() {
     note = SpnNote->value();
     range = SpnRange->value() / 2;
     const bool wasMpe = Core().Mpe();
-    Core().BeginSettings({ch, note, range});
-    for (const int c : Core().ChannelsInUse()) {
-        Midi().OutAllNoteOff(c);
-        Midi().OutProgramChange(c, SpnVoice->value() - 1);
-        Midi().OutRPN(c, midi::RpnPitchBendSensitivityMsb, midi::RpnPitchBendSensitivityLsb,
-                      Core().SentBendRange());
-        Midi().OutBend(c, 0);
-    }
+    Core().ApplySettings({ch, note, range, SpnVoice->value() - 1});
     if (Core().Mpe() != wasMpe) {
         SpnCH->setEnabled(!Core().Mpe());
         // Touches play only in MPE mode; otherwise Qt makes mouse events of them.
@@ -367,7 +300,7 @@ void TFormMain::ImgBoardMouseDown(QObject*, Qt::MouseButton Button, Qt::Keyboard
     Core().GreetNewPeers();
     FMouse = true;
     if (X > 0) {
-        const Gesture pointer = Gesture::Pointer(static_cast<int>(Button));
+        const NoteSource pointer = NoteSource::Pointer(static_cast<int>(Button));
         Core().Start(pointer);
         MoveSteps(pointer, X, Y);
         Core().NoteOn(pointer);
@@ -379,12 +312,12 @@ void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
         return;
     }
     // In MPE every button held moves its own note.
-    for (const Gesture& pointer : Core().MovingPointers()) {
+    for (const NoteSource& pointer : Core().MovingPointers()) {
         MoveSteps(pointer, X, Y);
     }
 }
 
-void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
+void TFormMain::MoveSteps(NoteSource gesture, int X, int Y) {
     const int H = ImgBoard->height();
     const std::optional<Played> played =
         Core().Move(gesture, {X, Y, ImgBoard->PenPressure()}, {ImgBoard->width(), H});
@@ -393,7 +326,7 @@ void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
     }
     // Each note draws its own trail; the status line follows the newest.
     if (CBDraw->isChecked()) {
-        DrawTrailDot(played->x, played->y, H);
+        DrawTrailDot(ImgBoard->GetCanvas(), played->x, played->y, H, &RandomBelow);
     }
     if (Core().Newest(gesture)) {
         WriteStatusLine(played->pitch, played->loudness);
@@ -402,33 +335,34 @@ void TFormMain::MoveSteps(Gesture gesture, int X, int Y) {
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
-    Core().Release(Gesture::Pointer(static_cast<int>(Button)));
+    Core().Release(NoteSource::Pointer(static_cast<int>(Button)));
     // In MPE another button may still hold its note.
     FMouse = Core().PointerNotesHeld();
     ClearStatusWhenSilent();
 }
 
-void TFormMain::ImgBoardTouchDown(QObject*, int Id, int X, int Y) {
-    Core().GreetNewPeers();
-    // As with the mouse, a touch on the left edge starts no note.
-    if (Core().Mpe() && X > 0) {
-        const Gesture touch = Gesture::Touch(Id);
-        Core().Start(touch);
+void TFormMain::ImgBoardTouch(QObject*, TouchPhase Phase, int Id, int X, int Y) {
+    const NoteSource touch = NoteSource::Touch(Id);
+    if (!Core().Mpe()) {
+        return; // Qt makes mouse events of the touches
+    }
+    switch (Phase) {
+    case TouchPhase::Down:
+        Core().GreetNewPeers();
+        // As with the mouse, a touch on the left edge starts no note.
+        if (X > 0) {
+            Core().Start(touch);
+            MoveSteps(touch, X, Y);
+            Core().NoteOn(touch);
+        }
+        break;
+    case TouchPhase::Move:
         MoveSteps(touch, X, Y);
-        Core().NoteOn(touch);
-    }
-}
-
-void TFormMain::ImgBoardTouchMove(QObject*, int Id, int X, int Y) {
-    if (Core().Mpe()) {
-        MoveSteps(Gesture::Touch(Id), X, Y);
-    }
-}
-
-void TFormMain::ImgBoardTouchUp(QObject*, int Id, int, int) {
-    if (Core().Mpe()) {
-        Core().Release(Gesture::Touch(Id));
+        break;
+    case TouchPhase::Up:
+        Core().Release(touch);
         ClearStatusWhenSilent();
+        break;
     }
 }
 
@@ -447,53 +381,21 @@ void TFormMain::ClearStatusWhenSilent() {
     FollowRounding();
     if (!Core().NotesHeld()) {
         STBar->SetSimpleText(QString());
-        FSoundNotice.clear(); // shown again at the next check
+        FNotice.Cleared();
     }
 }
 
-std::vector<TMidiShortMsg> TFormMain::SetupMessages() const {
-    return FCore ? FCore->SetupMessages() : std::vector<TMidiShortMsg>{};
-}
-
-void TFormMain::ShowSoundNotice() {
-    if (FMouse || !FCore || FCore->NotesHeld()) {
+void TFormMain::CheckOutput() {
+    Core().GreetNewPeers();
+    const TakeControl::WriteFailure failure =
+        FTake != nullptr ? FTake->Failure() : TakeControl::WriteFailure{};
+    FNotice.ShowTakeFailure(failure.count, failure.text, this);
+    if (FMouse || Core().NotesHeld()) {
         return; // the status line shows the note
     }
     std::string reason;
     const MMRESULT state = Midi().OutputState(reason);
-    const QString notice =
-        FNotice.Update(state, reason, FTake != nullptr ? FTake->Failure().text : std::string());
-    if (notice != FSoundNotice) {
-        FSoundNotice = notice;
-        STBar->SetSimpleText(notice);
-    }
-}
-
-void TFormMain::CheckTakeFailure() {
-    if (FTake == nullptr) {
-        return;
-    }
-    const TakeControl::WriteFailure failure = FTake->Failure();
-    if (failure.count == FTakeFailuresShown) {
-        return;
-    }
-    FTakeFailuresShown = failure.count;
-    if (!failure.text.empty()) {
-        MessageBox::ShowNotice(QString::fromStdString(failure.text), this);
-    }
-}
-
-void TFormMain::DrawTrailDot(int X, int Y, int H) {
-    Canvas& canvas = ImgBoard->GetCanvas();
-    canvas.Pen.Style = Qt::SolidLine;
-    const int blue = RandomBelow(256);
-    const int green = RandomBelow(170);
-    const int red = RandomBelow(256);
-    canvas.Pen.Color = static_cast<TColor>(blue * 65536 + green * 256 + red);
-    canvas.Pen.Width = 3;
-    if (X > 0 && Y < H) {
-        canvas.Ellipse(X - 1, Y - 1, X + 2, Y + 2);
-    }
+    FNotice.Show(*STBar, state, reason, failure.text);
 }
 
 void TFormMain::WriteStatusLine(double pitch, int expression) {
@@ -530,43 +432,16 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormCloseQuery(QObject*, bool& CanClose) {
-    if (FTake == nullptr || !FTake->Unsaved()) {
-        return;
-    }
-    switch (MessageBox::AskSaveDiscardCancel(
-        QStringLiteral("The take recorded from the Options menu has not been saved.\n\n"
-                       "Save it as a MIDI file?"))) {
-    case MessageBox::Answer::Save:
-        CanClose = false; // until the take is saved
-        BtnOptionsSaveMidiFile(BtnOptions);
-        CanClose = true;
-        break;
-    case MessageBox::Answer::Discard:
-        FTake->Discard();
-        break;
-    case MessageBox::Answer::Cancel:
-        CanClose = false;
-        break;
-    }
+    CanClose = false; // until the question is answered, and the take saved if asked
+    CanClose = FTakeDialogs.MayClose();
 }
 
 void TFormMain::FormResize(QObject*) {
-    const QSize frame = frameGeometry().size() - size();
-    if (frameGeometry().width() < MinOuterWidth) {
-        resize(MinOuterWidth - frame.width(), height());
-    }
-    if (frameGeometry().height() < MinOuterHeight) {
-        resize(width(), MinOuterHeight - frame.height());
-    }
-    // Hold the frame too, so that it cannot be dragged smaller.
-    setMinimumSize(MinOuterWidth - frame.width(), MinOuterHeight - frame.height());
-    ImgBoard->move(BoardLeft, BoardTop);
-
-    // The bitmap covers the board also where the window's frame is thinner than the margins
-    // assume.
-    const QRect outer = frameGeometry();
-    ImgBoard->SetBitmapWidth(std::max(outer.width() - BitmapWidthMargin, ImgBoard->width()));
-    ImgBoard->SetBitmapHeight(std::max(outer.height() - BitmapHeightMargin, ImgBoard->height()));
+    FormLayout::HoldMinimumSize(*this);
+    ImgBoard->move(FormLayout::BoardLeft, FormLayout::BoardTop);
+    const QSize bitmap = FormLayout::BitmapSize(*this, *ImgBoard);
+    ImgBoard->SetBitmapWidth(bitmap.width());
+    ImgBoard->SetBitmapHeight(bitmap.height());
     DrawBoard(*ImgBoard, note, range, FOptions);
 }
 
@@ -605,12 +480,7 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
 }
 
 void TFormMain::BtnOptionsSaveMidiFile(QObject*) {
-    if (FTake == nullptr) {
-        return;
-    }
-    const QString name = QString::fromStdString(SavedFileName(".mid"));
-    FTake->SaveTake(name.toStdString());
-    MessageBox::Show(QStringLiteral("MIDI File:  ") + name + QStringLiteral("  was saved."));
+    FTakeDialogs.SaveMidiFile();
 }
 
 void TFormMain::BtnClearClick(QObject*) {

@@ -2,11 +2,13 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
+#include "TakeDialogs.h"
 #include "devices/SoundFontSetting.h"
 #include "midi/MidiOut.h"
 #include "options/OptionTable.h"
 #include "play/Instrument.h"
 #include "take/TakeControl.h"
+#include "ui/ImageBoard.h"
 #include "ui/SoundNotice.h"
 
 #include <QWidget>
@@ -29,7 +31,6 @@ class QTimer;
 
 namespace aerolyre {
 
-class ImageBoard;
 class OptionsButton;
 class SpinEdit;
 class StatusBar;
@@ -82,9 +83,6 @@ public:
     void ChangeOption();
     /// Fills the voice-name table.
     void ListBoxSetup();
-    /// The messages that bring a receiver that heard nothing to the output's state: for a
-    /// take's start, and for a peer that connects to the virtual port.
-    std::vector<TMidiShortMsg> SetupMessages() const;
     /// The instrument core that plays what the board's gestures ask for beyond the window's
     /// own steps; created with MidiOut.
     Instrument& Core();
@@ -115,9 +113,7 @@ public:
     void ImgBoardMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
     /// Touch point Id pressed, moved or released at X, Y on the board; only MPE plays touches.
-    void ImgBoardTouchDown(QObject* Sender, int Id, int X, int Y);
-    void ImgBoardTouchMove(QObject* Sender, int Id, int X, int Y);
-    void ImgBoardTouchUp(QObject* Sender, int Id, int X, int Y);
+    void ImgBoardTouch(QObject* Sender, TouchPhase Phase, int Id, int X, int Y);
 
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
@@ -127,8 +123,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ApplyFonts();
-    void CentreOnScreen();
     void BindHandlers();
     void UnbindHandlers();
     TMidiOut& Midi();
@@ -140,10 +134,9 @@ private:
     /// The two corrections that keep the base note within the range's bounds.
     void KeepNoteInBounds();
     QString VoiceName(int index) const;
-    void DrawTrailDot(int X, int Y, int H);
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
     /// trail dot, and the status line while the gesture's note is the newest.
-    void MoveSteps(Gesture gesture, int X, int Y);
+    void MoveSteps(NoteSource gesture, int X, int Y);
     /// The status line clears as after a release once no note is held; the rounding timer
     /// stops when no note needs it.
     void ClearStatusWhenSilent();
@@ -153,17 +146,18 @@ private:
     /// Sends what the rounding of the notes held needs now; the status line follows the newest
     /// note.
     void RoundingTick();
-    /// While no note is held, shows in the status line why the output cannot sound and why
-    /// the take cannot be written, and clears that once it can.
-    void ShowSoundNotice();
-    /// A new failure of the take's writes is shown in a window that does not block playing.
-    void CheckTakeFailure();
+    /// A few times a second: a peer that connected gets the state; a new failure of the take's
+    /// writes shows in a window that does not block playing; while no note is held, the status
+    /// line says why the output cannot sound and why the take cannot be written, and clears
+    /// that once it can.
+    void CheckOutput();
     /// The status line for the pitch sent (which the core computes from the note in effect,
     /// not from a value still being typed in the Note box) and the loudness.
     void WriteStatusLine(double pitch, int expression);
 
     MidiOutService& FService;
     TakeControl* FTake;
+    TakeDialogs FTakeDialogs;
     SoundFontSetting* FSynth;
     StartOptions FOptions;
     std::unique_ptr<TMidiOut> MidiOut;
@@ -177,14 +171,10 @@ private:
     QTimer* FSoundCheck = nullptr;
     /// Drives the rounding of held notes while the pointer stands still.
     Ticker* FRoundingTimer = nullptr;
-    /// The notice the status line shows, empty for none.
-    QString FSoundNotice;
-    /// The notice's text, and what the terminal has heard of it.
+    /// The notice the status line shows, and what the terminal has heard of it.
     SoundNotice FNotice;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
-    /// The take's failures shown so far.
-    std::uint64_t FTakeFailuresShown = 0;
 };
 
 /// The one main window.

@@ -25,36 +25,31 @@ constexpr BoardSize Board{992, 398};
 
 class Player {
 public:
-    explicit Player(StartOptions options = {})
+    explicit Player(PlayOptions options = {})
         : FInstrument(FMidi, std::move(options), [this] { return FNow; }) {
         FMidi.Open(-1);
         Settings({0, 72, 18});
         (void)Sent();
     }
 
-    // The settings as the window sends them: the core's part, then the sequence per channel.
-    void Settings(const PlaySettings& settings) {
-        FInstrument.BeginSettings(settings);
-        for (const int c : FInstrument.ChannelsInUse()) {
-            FMidi.OutAllNoteOff(c);
-            FMidi.OutProgramChange(c, 79);
-            FMidi.OutRPN(c, 0, 0, FInstrument.SentBendRange());
-            FMidi.OutBend(c, 0);
-        }
+    // The settings as the window sends them, with voice 80 (program 79).
+    void Settings(PlaySettings settings) {
+        settings.program = 79;
+        FInstrument.ApplySettings(settings);
     }
-    void Press(Gesture g, int x, int y, std::optional<double> pressure = {}) {
+    void Press(NoteSource g, int x, int y, std::optional<double> pressure = {}) {
         if (x > 0) {
             FInstrument.Start(g);
             (void)FInstrument.Move(g, {x, y, pressure}, Board);
             FInstrument.NoteOn(g);
         }
     }
-    void Move(Gesture g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
+    void Move(NoteSource g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
     /// The pitch that the status line names for a move.
-    double MovedPitch(Gesture g, int x, int y) {
+    double MovedPitch(NoteSource g, int x, int y) {
         return FInstrument.Move(g, {x, y, {}}, Board).value_or(Played{}).pitch;
     }
-    void Release(Gesture g) { FInstrument.Release(g); }
+    void Release(NoteSource g) { FInstrument.Release(g); }
     /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
     /// The newest note's pitch after each tick that sent its bend.
     std::vector<double> Wait(int ms) {
@@ -83,8 +78,8 @@ public:
     Instrument FInstrument;
 };
 
-const Gesture Left = Gesture::Pointer(1);
-const Gesture Right = Gesture::Pointer(2);
+const NoteSource Left = NoteSource::Pointer(1);
+const NoteSource Right = NoteSource::Pointer(2);
 
 // The pitch of board position x as the board's formula gives it, at base note 72 and 18
 // semitones each way.
@@ -164,7 +159,7 @@ TEST(Instrument, TheLoudnessGoesToItsTargetAndLeavingOneRestsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(LoudnessTargetName(c.target));
-        StartOptions options;
+        PlayOptions options;
         options.loudness = c.target;
         Player player(options);
         player.Press(Left, 496, 200);
@@ -177,7 +172,7 @@ TEST(Instrument, TheLoudnessGoesToItsTargetAndLeavingOneRestsIt) {
         EXPECT_EQ(player.Sent(), c.rest);
     }
     // A velocity is never 0: a press at the bottom still starts the note.
-    StartOptions options;
+    PlayOptions options;
     options.loudness = LoudnessTarget::Velocity;
     Player player(options);
     player.Press(Left, 496, 397);
@@ -185,7 +180,7 @@ TEST(Instrument, TheLoudnessGoesToItsTargetAndLeavingOneRestsIt) {
 }
 
 TEST(Instrument, APensPressureSetsTheLoudnessWhenAsked) {
-    StartOptions options;
+    PlayOptions options;
     Player plain(options);
     plain.Press(Left, 496, 0, 0.5);
     EXPECT_EQ(plain.Sent(), (Strings{"E0 00 40", "B0 0B 7F", "90 48 7F"}));
@@ -196,7 +191,7 @@ TEST(Instrument, APensPressureSetsTheLoudnessWhenAsked) {
 }
 
 TEST(Instrument, SnapSendsTheBendOfThePulledPitch) {
-    StartOptions options;
+    PlayOptions options;
     options.scale = *Scale::Parse("C-major");
     options.snapPercent = 100;
     Player player(options);
@@ -265,7 +260,7 @@ TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
         for (const int bendRange : {0, 2}) {
             SCOPED_TRACE(std::string(c.tuning) + (c.mapping ? " with a mapping" : "") +
                          ", bend range " + std::to_string(bendRange));
-            StartOptions options;
+            PlayOptions options;
             options.tuning = ReadTuning(folder + "/" + c.tuning).value;
             ASSERT_TRUE(options.tuning);
             if (c.mapping != nullptr) {
@@ -319,7 +314,7 @@ TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
 // x 504 plays 72.29, 29 cents sharp of C (E0 04 41); C is E0 00 40. x 520 plays 72.87,
 // nearest C# (E0 47 43); x 560 plays 74.32, nearest D (E0 0E 47).
 TEST(Instrument, RoundingBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
-    StartOptions options;
+    PlayOptions options;
     options.roundMs = 100;
     Player player(options);
     player.Press(Left, 504, 199);
@@ -370,7 +365,7 @@ TEST(Instrument, RoundingBendsAHeldNoteToItsNoteWhileThePointerStandsStill) {
 }
 
 TEST(Instrument, InMpeEachNoteRoundsOnItsOwn) {
-    StartOptions options;
+    PlayOptions options;
     options.mpe = true;
     options.roundMs = 100;
     Player player(options);
@@ -404,7 +399,7 @@ TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
     for (const bool mpe : {false, true}) {
         for (const int ms : {0, 100}) {
             SCOPED_TRACE(testing::Message() << (mpe ? "MPE, " : "") << ms << " ms");
-            StartOptions options;
+            PlayOptions options;
             options.mpe = mpe;
             options.roundMs = ms;
             options.roundInitial = true;
@@ -426,7 +421,7 @@ TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
 // note again once it goes beyond the key's reach. x 515 plays 72.69, nearest 19-step degree
 // 72.63; x 543 plays 73.71 from key 72 (reach 1.75 at a range of 2), rounding to 74 beyond it.
 TEST(Instrument, RoundingAimsAtATuningsDegreesAndStrikesAgainBeyondTheReach) {
-    StartOptions tuned;
+    PlayOptions tuned;
     tuned.roundMs = 100;
     tuned.tuning = ReadTuning(std::string(AEROLYRE_TUNINGS_SOURCE_DIR) + "/19-edo.scl").value;
     ASSERT_TRUE(tuned.tuning);
@@ -437,7 +432,7 @@ TEST(Instrument, RoundingAimsAtATuningsDegreesAndStrikesAgainBeyondTheReach) {
     EXPECT_NEAR(newest.back(), 60 + 20 * 12.0 / 19, 18.0 / 8192);
     EXPECT_FALSE(player.FInstrument.TickWanted());
 
-    StartOptions fixed;
+    PlayOptions fixed;
     fixed.roundMs = 100;
     fixed.bendRange = 2;
     Player restruck(fixed);
@@ -464,16 +459,16 @@ TEST(Instrument, RoundingAimsAtATuningsDegreesAndStrikesAgainBeyondTheReach) {
 }
 
 TEST(Instrument, MpeGivesEachGestureItsOwnChannelAndStealsTheOldest) {
-    StartOptions options;
+    PlayOptions options;
     options.mpe = true;
     Player player(options);
     player.Press(Left, 496, 200);
     EXPECT_EQ(player.Sent(), (Strings{"E1 00 40", "B1 0B 3F", "91 48 7F"}));
-    player.Press(Gesture::Touch(7), 520, 200);
+    player.Press(NoteSource::Touch(7), 520, 200);
     EXPECT_EQ(player.Sent(), (Strings{"E2 0C 43", "B2 0B 3F", "92 48 7F"}));
-    EXPECT_EQ(player.FInstrument.MovingPointers(), std::vector<Gesture>{Left});
-    EXPECT_TRUE(player.FInstrument.Newest(Gesture::Touch(7)));
-    player.Move(Gesture::Touch(7), 496, 0);
+    EXPECT_EQ(player.FInstrument.MovingPointers(), std::vector<NoteSource>{Left});
+    EXPECT_TRUE(player.FInstrument.Newest(NoteSource::Touch(7)));
+    player.Move(NoteSource::Touch(7), 496, 0);
     EXPECT_EQ(player.Sent(), (Strings{"E2 00 40", "B2 0B 7F"}));
     // A gesture without a note plays nothing.
     player.Move(Right, 496, 0);
@@ -482,38 +477,44 @@ TEST(Instrument, MpeGivesEachGestureItsOwnChannelAndStealsTheOldest) {
     EXPECT_EQ(player.Sent(), (Strings{"81 48 00"}));
     EXPECT_FALSE(player.FInstrument.PointerNotesHeld());
     EXPECT_TRUE(player.FInstrument.NotesHeld());
-    player.Release(Gesture::Touch(7));
+    player.Release(NoteSource::Touch(7));
     EXPECT_EQ(player.Sent(), (Strings{"82 48 00"}));
 
     // Fifteen touches fill the zone; a sixteenth ends the oldest (on channel 4, the one left
     // free longest when the first touch came) and takes its channel.
     for (int t = 0; t < 15; ++t) {
-        player.Press(Gesture::Touch(t), 496, 200);
+        player.Press(NoteSource::Touch(t), 496, 200);
     }
     (void)player.Sent();
-    player.Press(Gesture::Touch(15), 496, 200);
+    player.Press(NoteSource::Touch(15), 496, 200);
     EXPECT_EQ(player.Sent(), (Strings{"83 48 00", "E3 00 40", "B3 0B 3F", "93 48 7F"}));
     // A second press of a gesture that still holds its note (its release never came) ends it
     // first.
-    player.Press(Gesture::Touch(15), 496, 200);
+    player.Press(NoteSource::Touch(15), 496, 200);
     EXPECT_EQ(player.Sent().front(), "83 48 00");
 }
 
 TEST(Instrument, TheSettingsEndTheNotesLeftBehindAndSwitchTheZone) {
-    StartOptions options;
+    PlayOptions options;
     Player player(options);
     player.Press(Left, 496, 200);
     (void)player.Sent();
-    // Channel 1 to 3 while a note sounds: the old channel's notes end first.
-    player.FInstrument.BeginSettings({2, 72, 18});
-    EXPECT_EQ(player.Sent(), (Strings{"B0 7B 00"}));
+    // Channel 1 to 3 while a note sounds: the old channel's notes end first, then the new
+    // channel's settings.
+    player.Settings({2, 72, 18});
+    EXPECT_EQ(player.Sent(), (Strings{"B0 7B 00", "B2 7B 00", "C2 4F 00", "B2 65 00", "B2 64 00",
+                                      "B2 06 12", "E2 00 40"}));
     EXPECT_EQ(player.FInstrument.ChannelsInUse(), std::vector<int>{2});
 
     // MPE on: the zone's configuration first, then every channel is in use.
     options.mpe = true;
     player.FInstrument.SetOptions(options);
-    player.FInstrument.BeginSettings({2, 72, 18});
-    EXPECT_EQ(player.Sent(), (Strings{"B0 65 00", "B0 64 06", "B0 06 0F"}));
+    player.Settings({2, 72, 18});
+    Strings sent = player.Sent();
+    ASSERT_EQ(sent.size(), 3u + 16 * 6);
+    EXPECT_EQ(Strings(sent.begin(), sent.begin() + 4),
+              (Strings{"B0 65 00", "B0 64 06", "B0 06 0F", "B0 7B 00"}));
+    EXPECT_EQ(sent.back(), "EF 00 40");
     EXPECT_TRUE(player.FInstrument.Mpe());
     EXPECT_EQ(player.FInstrument.ChannelsInUse().size(), 16u);
 
@@ -523,8 +524,11 @@ TEST(Instrument, TheSettingsEndTheNotesLeftBehindAndSwitchTheZone) {
     (void)player.Sent();
     options.mpe = false;
     player.FInstrument.SetOptions(options);
-    player.FInstrument.BeginSettings({0, 72, 18});
-    EXPECT_EQ(player.Sent(), (Strings{"B1 7B 00", "B2 7B 00", "B0 65 00", "B0 64 06", "B0 06 00"}));
+    player.Settings({0, 72, 18});
+    sent = player.Sent();
+    ASSERT_EQ(sent.size(), 5u + 6);
+    EXPECT_EQ(Strings(sent.begin(), sent.begin() + 6),
+              (Strings{"B1 7B 00", "B2 7B 00", "B0 65 00", "B0 64 06", "B0 06 00", "B0 7B 00"}));
     EXPECT_FALSE(player.FInstrument.Mpe());
 }
 
@@ -555,7 +559,7 @@ TEST(Instrument, AFixedBendRangePlaysEachPositionFromItsKey) {
                                    {c.range24, c.key24, c.bend24}};
         for (const auto& [range, key, bend] : expected) {
             SCOPED_TRACE("x " + std::to_string(c.x) + ", range " + std::to_string(range));
-            StartOptions options;
+            PlayOptions options;
             options.bendRange = range;
             Player player(options);
             EXPECT_EQ(player.FInstrument.SentBendRange(), range);
@@ -582,7 +586,7 @@ TEST(Instrument, AFixedBendRangeStrikesTheNoteAgainWhereItCannotReach) {
     constexpr double Step = Range / 8192.0 / 2 + 1e-9;
     for (const bool mpe : {false, true}) {
         SCOPED_TRACE(mpe ? "MPE" : "one channel");
-        StartOptions options;
+        PlayOptions options;
         options.bendRange = Range;
         options.mpe = mpe;
         Player player(options);
@@ -674,17 +678,17 @@ TEST(Instrument, AFixedBendRangeStrikesTheNoteAgainWhereItCannotReach) {
 // In MPE with every member channel busy, a note that must be struck again stays on its own
 // channel, as without MPE, rather than end another finger's note.
 TEST(Instrument, AFixedBendRangeInAFullZoneStrikesAgainOnTheNotesOwnChannel) {
-    StartOptions options;
+    PlayOptions options;
     options.bendRange = 2;
     options.mpe = true;
     Player player(options);
     for (int t = 0; t < 15; ++t) {
-        player.Press(Gesture::Touch(t), 496, 200);
+        player.Press(NoteSource::Touch(t), 496, 200);
     }
     (void)player.Sent();
-    player.Move(Gesture::Touch(3), 560, 200);
+    player.Move(NoteSource::Touch(3), 560, 200);
     EXPECT_EQ(player.Sent(), (Strings{"84 48 00", "E4 29 4A", "B4 0B 3F", "94 4A 7F"}));
-    player.Release(Gesture::Touch(3));
+    player.Release(NoteSource::Touch(3));
     EXPECT_EQ(player.Sent(), (Strings{"84 4A 00"}));
 }
 
@@ -702,7 +706,7 @@ TEST(Instrument, APeerThatConnectsGetsTheStateOnce) {
     EXPECT_TRUE(player.Sent().empty());
 
     // With a fixed bend range, the state names that range.
-    StartOptions options;
+    PlayOptions options;
     options.bendRange = 2;
     Player fixed(options);
     fixed.Press(Left, 560, 50);

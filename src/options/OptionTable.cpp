@@ -2,6 +2,9 @@
 
 #include "base/PlainText.h"
 #include "midi/DeviceNames.h"
+#include "play/FixedBendRange.h"
+#include "play/PitchPath.h"
+#include "play/Rounding.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,17 +51,10 @@ std::string ReadScalaInto(const std::string& file, ReadResult<T> (*read)(const s
     return {};
 }
 
-// The offered values of a number, and the one in use when it is not among them.
-std::vector<OptionChoice> NumberChoices(std::vector<int> offered, int current,
-                                        std::string (*text)(int)) {
-    if (std::find(offered.begin(), offered.end(), current) == offered.end()) {
-        offered.push_back(current);
-    }
-    std::vector<OptionChoice> choices;
-    for (const int value : offered) {
-        choices.push_back({text(value), std::to_string(value), {}, value == current});
-    }
-    return choices;
+// What the program's check of a value says: empty when it passes, or when there is none.
+std::string Checked(const std::function<std::string(const std::string&)>& check,
+                    const std::string& text) {
+    return check ? check(text) : std::string();
 }
 
 // The file's own name, without its folder.
@@ -66,66 +62,124 @@ std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-// An option that is on or off, on the command line (a switch) and in the menu (a toggle).
-OptionRow Toggle(const char* name, const char* help, const char* menuText,
-                 bool StartOptions::*field, unsigned effects) {
+// ---- The builders, one per kind of row ----
+
+// The parts every row has: its name, the value's name in --help (none for a switch), the help.
+OptionRow Row(const char* name, const char* valueName, std::string help) {
     OptionRow row;
     row.name = name;
-    row.help = help;
-    row.menu = MenuEntry::Toggle;
-    row.menuText = menuText;
-    row.effects = effects;
+    row.valueName = valueName;
+    row.help = std::move(help);
+    return row;
+}
+
+// An option that is on or off on the command line only.
+OptionRow Switch(const char* name, const char* help, bool StartOptions::*field) {
+    OptionRow row = Row(name, "", help);
     row.isOn = [field](const StartOptions& o) { return o.*field; };
     row.turn = [field](StartOptions& o, bool on) { o.*field = on; };
     return row;
 }
 
-// What the program's check of a value says: empty when it passes, or when there is none.
-std::string Checked(const std::function<std::string(const std::string&)>& check,
-                    const std::string& text) {
-    return check ? check(text) : std::string();
+// An option that is on or off, on the command line (a switch) and in the menu (a toggle).
+OptionRow Toggle(const char* name, const char* help, const char* menuText,
+                 bool StartOptions::*field, unsigned effects) {
+    OptionRow row = Switch(name, help, field);
+    row.menu = MenuEntry::Toggle;
+    row.menuText = menuText;
+    row.effects = effects;
+    return row;
 }
 
-std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
-    std::vector<OptionRow> rows;
+// A whole number from low to high, offered in the menu as a submenu of values (and the one in
+// use when it is not among them), each shown by text.
+OptionRow NumberChoice(const char* name, const char* valueName, std::string help,
+                       const char* menuText, int StartOptions::*field, int low, int high,
+                       const char* unit, std::vector<int> offered, std::string (*text)(int)) {
+    OptionRow row = Row(name, valueName, std::move(help));
+    row.menu = MenuEntry::Choice;
+    row.menuText = menuText;
+    row.read = [field, low, high, unit](StartOptions& o, const std::string& value) {
+        return ReadWholeNumber(value, low, high, unit, o.*field);
+    };
+    row.write = [field](const StartOptions& o) { return std::to_string(o.*field); };
+    row.choices = [field, offered, text](const StartOptions& o) {
+        std::vector<int> values = offered;
+        if (std::find(values.begin(), values.end(), o.*field) == values.end()) {
+            values.push_back(o.*field);
+        }
+        std::vector<OptionChoice> choices;
+        for (const int value : values) {
+            choices.push_back({text(value), std::to_string(value), {}, value == o.*field});
+        }
+        return choices;
+    };
+    return row;
+}
 
-    OptionRow port;
-    port.name = "port";
-    port.valueName = "TEXT";
-    port.help = std::string("Start on the first MIDI output whose name contains TEXT, ignoring "
-                            "case (see --list-ports). Default: the built-in synth, \"") +
-                DefaultPortName + "\".";
-    port.read = [](StartOptions& o, const std::string& text) -> std::string {
+// One of a list of names, offered in the menu as a submenu of those names.
+OptionRow NameChoice(const char* name, const char* valueName, std::string help,
+                     const char* menuText, std::vector<std::string> names,
+                     std::function<std::string(StartOptions&, const std::string&)> read,
+                     std::function<std::string(const StartOptions&)> write) {
+    OptionRow row = Row(name, valueName, std::move(help));
+    row.menu = MenuEntry::Choice;
+    row.menuText = menuText;
+    row.read = std::move(read);
+    row.write = write;
+    row.choices = [names, write](const StartOptions& o) {
+        std::vector<OptionChoice> choices;
+        for (const std::string& each : names) {
+            choices.push_back({each, each, {}, each == write(o)});
+        }
+        return choices;
+    };
+    return row;
+}
+
+// A file, on the command line and from an entry of the menu that asks for it.
+OptionRow FileValue(const char* name, std::string help, const char* menuText,
+                    const char* fileFilter,
+                    std::function<std::string(StartOptions&, const std::string&)> read,
+                    std::string (*write)(const StartOptions&)) {
+    OptionRow row = Row(name, "FILE", std::move(help));
+    row.menu = MenuEntry::File;
+    row.menuText = menuText;
+    row.fileFilter = fileFilter;
+    row.read = std::move(read);
+    row.write = write;
+    return row;
+}
+
+// ---- The rows ----
+
+OptionRow PortRow() {
+    OptionRow row = Row("port", "TEXT",
+                        std::string("Start on the first MIDI output whose name contains TEXT, "
+                                    "ignoring case (see --list-ports). Default: the built-in "
+                                    "synth, \"") +
+                            DefaultPortName + "\".");
+    row.read = [](StartOptions& o, const std::string& text) -> std::string {
         if (text.empty()) {
             return " takes a part of a device's name (see --list-ports), not \"\"";
         }
         o.port = text;
         return {};
     };
-    port.write = [](const StartOptions& o) { return o.port; };
-    rows.push_back(port);
+    row.write = [](const StartOptions& o) { return o.port; };
+    return row;
+}
 
-    OptionRow listPorts;
-    listPorts.name = "list-ports";
-    listPorts.help = "Print the MIDI outputs, one per line, and exit.";
-    listPorts.isOn = [](const StartOptions& o) { return o.listPorts; };
-    listPorts.turn = [](StartOptions& o, bool on) { o.listPorts = on; };
-    rows.push_back(listPorts);
-
-    rows.push_back(Toggle("labels",
-                          "Name the semitone lines at the top of the board (C4 = MIDI note 60).",
-                          "Note labels", &StartOptions::labels, Repaint));
-
-    OptionRow scale;
-    scale.name = "scale";
-    scale.valueName = "ROOT-MODE";
-    scale.help = "Show the notes of a scale; the others' lines are drawn faint. ROOT is one of " +
-                 Join(Scale::RootSpellings(), " ") + "; MODE one of " +
-                 Join(Scale::ModeNames(), ", ") + ". Default: C-chromatic.";
-    scale.menu = MenuEntry::Choice;
-    scale.menuText = "Scale";
-    scale.effects = Repaint;
-    scale.read = [](StartOptions& o, const std::string& text) -> std::string {
+OptionRow ScaleRow() {
+    OptionRow row =
+        Row("scale", "ROOT-MODE",
+            "Show the notes of a scale; the others' lines are drawn faint. ROOT is one of " +
+                Join(Scale::RootSpellings(), " ") + "; MODE one of " +
+                Join(Scale::ModeNames(), ", ") + ". Default: C-chromatic.");
+    row.menu = MenuEntry::Choice;
+    row.menuText = "Scale";
+    row.effects = Repaint;
+    row.read = [](StartOptions& o, const std::string& text) -> std::string {
         const std::optional<Scale> parsed = Scale::Parse(text);
         if (!parsed) {
             return " takes ROOT-MODE, such as C-major or F#-dorian (see --help), not " +
@@ -134,8 +188,8 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         o.scale = *parsed;
         return {};
     };
-    scale.write = [](const StartOptions& o) { return o.scale.Name(); };
-    scale.choices = [](const StartOptions& o) {
+    row.write = [](const StartOptions& o) { return o.scale.Name(); };
+    row.choices = [](const StartOptions& o) {
         // The roots in a submenu of their own, each with the mode in use; then the modes.
         std::vector<OptionChoice> choices;
         const std::vector<std::string>& roots = Scale::RootNames();
@@ -152,78 +206,56 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         }
         return choices;
     };
-    rows.push_back(scale);
+    return row;
+}
 
-    OptionRow snap;
-    snap.name = "snap";
-    snap.valueName = "PERCENT";
-    snap.help = "Pull each pitch towards the nearest note of the scale (or degree of the "
-                "tuning): 0 (off, the default) to 100 (from note to note).";
-    snap.menu = MenuEntry::Choice;
-    snap.menuText = "Snap";
-    snap.effects = Repaint;
-    snap.read = [](StartOptions& o, const std::string& text) {
-        return ReadWholeNumber(text, 0, 100, "", o.snapPercent);
-    };
-    snap.write = [](const StartOptions& o) { return std::to_string(o.snapPercent); };
-    snap.choices = [](const StartOptions& o) {
-        return NumberChoices({0, 25, 50, 75, 100}, o.snapPercent, [](int percent) {
+OptionRow SnapRow() {
+    OptionRow row = NumberChoice(
+        "snap", "PERCENT",
+        "Pull each pitch towards the nearest note of the scale (or degree of the tuning): 0 (off, "
+        "the default) to " +
+            std::to_string(HighestSnapPercent) + " (from note to note).",
+        "Snap", &StartOptions::snapPercent, 0, HighestSnapPercent, "", {0, 25, 50, 75, 100},
+        [](int percent) {
             return percent == 0 ? std::string("Off") : std::to_string(percent) + " %";
         });
-    };
-    rows.push_back(snap);
+    row.effects = Repaint;
+    return row;
+}
 
-    OptionRow loudness;
-    loudness.name = "loudness";
-    loudness.valueName = "TARGET";
-    loudness.help = "Where the vertical position's loudness goes: cc11 (expression, the "
-                    "default), cc7 (volume), cc74 (brightness), pressure (channel pressure), "
-                    "velocity (the note-on's, at the press only) or none.";
-    loudness.menu = MenuEntry::Choice;
-    loudness.menuText = "Loudness";
-    loudness.effects = Repaint;
-    loudness.read = [](StartOptions& o, const std::string& text) -> std::string {
-        const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
-        if (!target) {
-            return " takes one of " + Join(LoudnessTargetNames(), ", ") + ", not " + Quoted(text);
-        }
-        o.loudness = *target;
-        return {};
-    };
-    loudness.write = [](const StartOptions& o) { return LoudnessTargetName(o.loudness); };
-    loudness.choices = [](const StartOptions& o) {
-        std::vector<OptionChoice> choices;
-        for (const std::string& name : LoudnessTargetNames()) {
-            choices.push_back({name, name, {}, name == LoudnessTargetName(o.loudness)});
-        }
-        return choices;
-    };
-    rows.push_back(loudness);
+OptionRow LoudnessRow() {
+    OptionRow row = NameChoice(
+        "loudness", "TARGET",
+        "Where the vertical position's loudness goes: cc11 (expression, the default), cc7 "
+        "(volume), cc74 (brightness), pressure (channel pressure), velocity (the note-on's, at "
+        "the press only) or none.",
+        "Loudness", LoudnessTargetNames(),
+        [](StartOptions& o, const std::string& text) -> std::string {
+            const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
+            if (!target) {
+                return " takes one of " + Join(LoudnessTargetNames(), ", ") + ", not " +
+                       Quoted(text);
+            }
+            o.loudness = *target;
+            return {};
+        },
+        [](const StartOptions& o) { return LoudnessTargetName(o.loudness); });
+    row.effects = Repaint;
+    return row;
+}
 
-    rows.push_back(Toggle("pen-pressure",
-                          "With a tablet's pen, its pressure sets the loudness in the place of "
-                          "the vertical position; the position still sets the pitch.",
-                          "Pen pressure", &StartOptions::penPressure, Repaint));
-
-    rows.push_back(Toggle("mpe",
-                          "Play an MPE lower zone: manager channel 1, each note on a member "
-                          "channel 2-16 of its own with its own bend, and on a touch screen one "
-                          "note per finger.",
-                          "MPE", &StartOptions::mpe, Resend | Repaint));
-
-    OptionRow record;
-    record.name = "record";
-    record.valueName = "FILE";
-    record.help = "Record everything sent to the output, from start to exit, into FILE as a "
-                  "Standard MIDI File (\".mid\" is added to a name without a suffix).";
-    record.menu = MenuEntry::Toggle;
-    record.menuText = "Record";
-    record.menuGroup = true;
-    record.menuAction = "Save MIDI File";
-    record.effects = Take;
-    record.isOn = [](const StartOptions& o) { return o.recording; };
-    record.turn = [](StartOptions& o, bool on) { o.recording = on; };
-    record.read = [checks](StartOptions& o, const std::string& text) -> std::string {
+OptionRow RecordRow(const std::shared_ptr<const OptionChecks>& checks) {
+    OptionRow row = Row("record", "FILE",
+                        "Record everything sent to the output, from start to exit, into FILE as "
+                        "a Standard MIDI File (\".mid\" is added to a name without a suffix).");
+    row.menu = MenuEntry::Toggle;
+    row.menuText = "Record";
+    row.menuGroup = true;
+    row.menuAction = "Save MIDI File";
+    row.effects = Take;
+    row.isOn = [](const StartOptions& o) { return o.recording; };
+    row.turn = [](StartOptions& o, bool on) { o.recording = on; };
+    row.read = [checks](StartOptions& o, const std::string& text) -> std::string {
         if (text.empty()) {
             return " takes the name of the file to record into, not \"\"";
         }
@@ -234,83 +266,66 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         o.recording = true;
         return {};
     };
-    record.write = [](const StartOptions& o) { return o.record; };
-    rows.push_back(record);
+    row.write = [](const StartOptions& o) { return o.record; };
+    return row;
+}
 
-    OptionRow soundFont;
-    soundFont.name = "soundfont";
-    soundFont.valueName = "FILE";
-    soundFont.help = "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the "
-                     "one it finds.";
-    soundFont.menu = MenuEntry::File;
-    soundFont.menuText = "SoundFont…";
-    soundFont.menuGroup = true;
-    soundFont.fileFilter = "SoundFonts (*.sf2 *.sf3);;All files (*)";
-    soundFont.effects = Synth;
-    soundFont.read = [checks](StartOptions& o, const std::string& text) -> std::string {
-        if (std::string why = Checked(checks->soundFont, text); !why.empty()) {
-            return why;
-        }
-        o.soundFont = text;
-        return {};
-    };
-    soundFont.write = [](const StartOptions& o) { return o.soundFont; };
-    rows.push_back(soundFont);
+OptionRow SoundFontRow(const std::shared_ptr<const OptionChecks>& checks) {
+    OptionRow row = FileValue(
+        "soundfont",
+        "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the one it finds.",
+        "SoundFont…", "SoundFonts (*.sf2 *.sf3);;All files (*)",
+        [checks](StartOptions& o, const std::string& text) -> std::string {
+            if (std::string why = Checked(checks->soundFont, text); !why.empty()) {
+                return why;
+            }
+            o.soundFont = text;
+            return {};
+        },
+        [](const StartOptions& o) { return o.soundFont; });
+    row.menuGroup = true;
+    row.effects = Synth;
+    return row;
+}
 
-    // Groups of their own at the end, rounding, then tunings: the entries above keep their
-    // places in the menu, where players reach them by their order.
-    OptionRow round;
-    round.name = "round";
-    round.valueName = "MS";
-    round.help = "While a note is held, round it to the nearest note of the scale (or degree of "
-                 "the tuning) over time, keeping its vibrato: the centre of what is played drifts "
-                 "to the note with this time constant in milliseconds, 0 (off, the default) or 1 "
-                 "to 2000. Slides pass through every pitch. Applies from the next note.";
-    round.menu = MenuEntry::Choice;
-    round.menuText = "Round";
-    round.menuGroup = true;
-    round.read = [](StartOptions& o, const std::string& text) {
-        return ReadWholeNumber(text, 0, 2000, " of milliseconds", o.roundMs);
-    };
-    round.write = [](const StartOptions& o) { return std::to_string(o.roundMs); };
-    round.choices = [](const StartOptions& o) {
-        return NumberChoices({0, 50, 100, 200, 400, 800}, o.roundMs, [](int ms) {
-            return ms == 0 ? std::string("Off") : std::to_string(ms) + " ms";
-        });
-    };
-    rows.push_back(round);
+OptionRow RoundRow() {
+    OptionRow row = NumberChoice(
+        "round", "MS",
+        "While a note is held, round it to the nearest note of the scale (or degree of the "
+        "tuning) over time, keeping its vibrato: the centre of what is played drifts to the note "
+        "with this time constant in milliseconds, 0 (off, the default) or 1 to " +
+            std::to_string(Rounding::HighestMs) +
+            ". Slides pass through every pitch. Applies from the next note.",
+        "Round", &StartOptions::roundMs, 0, Rounding::HighestMs, " of milliseconds",
+        {0, 50, 100, 200, 400, 800},
+        [](int ms) { return ms == 0 ? std::string("Off") : std::to_string(ms) + " ms"; });
+    row.menuGroup = true;
+    return row;
+}
 
-    rows.push_back(Toggle("round-initial",
-                          "Start each note exactly on the nearest note of the scale to where it "
-                          "is pressed. With --round the note stays there until it moves; without "
-                          "it, the note keeps that correction as it moves and lets it go in a "
-                          "slide.",
-                          "Round initial", &StartOptions::roundInitial, NoEffect));
-
-    OptionRow tuning;
-    tuning.name = "tuning";
-    tuning.valueName = "FILE";
-    tuning.help = "Play in the tuning of a Scala file (.scl): the board shows its degrees and the "
-                  "snap aims at them. Degree 0 lies on MIDI note 60 (see --kbm). Default: "
-                  "twelve-tone equal.";
-    tuning.menu = MenuEntry::Choice;
-    tuning.menuText = "Tuning";
-    tuning.menuGroup = true;
-    tuning.fileEntry = "From file…";
-    tuning.fileFilter = "Scala tunings (*.scl);;All files (*)";
-    tuning.effects = Repaint;
-    tuning.turn = [](StartOptions& o, bool on) {
+OptionRow TuningRow(const std::shared_ptr<const OptionChecks>& checks) {
+    OptionRow row = Row("tuning", "FILE",
+                        "Play in the tuning of a Scala file (.scl): the board shows its degrees "
+                        "and the snap aims at them. Degree 0 lies on MIDI note 60 (see --kbm). "
+                        "Default: twelve-tone equal.");
+    row.menu = MenuEntry::Choice;
+    row.menuText = "Tuning";
+    row.menuGroup = true;
+    row.fileEntry = "From file…";
+    row.fileFilter = "Scala tunings (*.scl);;All files (*)";
+    row.effects = Repaint;
+    row.turn = [](StartOptions& o, bool on) {
         // Twelve-tone equal: the keyboard mapping goes with the tuning it placed.
         if (!on) {
             o.tuning.reset();
             o.keyboardMapping.reset();
         }
     };
-    tuning.read = [](StartOptions& o, const std::string& text) {
+    row.read = [](StartOptions& o, const std::string& text) {
         return ReadScalaInto(text, ReadTuning, "a Scala tuning file (.scl)", o.tuning);
     };
-    tuning.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
-    tuning.choices = [checks](const StartOptions& o) {
+    row.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
+    row.choices = [checks](const StartOptions& o) {
         std::vector<OptionChoice> choices{{"12-tone equal", "", {}, !o.tuning}};
         bool offered = false;
         const std::vector<ShippedTuning> tunings =
@@ -325,64 +340,88 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         }
         return choices;
     };
-    rows.push_back(tuning);
+    return row;
+}
 
-    OptionRow kbm;
-    kbm.name = "kbm";
-    kbm.valueName = "FILE";
-    kbm.help = "With --tuning, a Scala keyboard mapping (.kbm): its reference key sounds at its "
-               "reference frequency, counting degrees from its middle key.";
-    kbm.menu = MenuEntry::File;
-    kbm.menuText = "Keyboard mapping…";
-    kbm.fileFilter = "Scala keyboard mappings (*.kbm);;All files (*)";
-    kbm.effects = Repaint;
-    kbm.read = [](StartOptions& o, const std::string& text) {
-        return ReadScalaInto(text, ReadKeyboardMapping, "a Scala keyboard mapping file (.kbm)",
-                             o.keyboardMapping);
-    };
-    kbm.write = [](const StartOptions& o) {
-        return o.keyboardMapping ? o.keyboardMapping->file : std::string();
-    };
-    rows.push_back(kbm);
+OptionRow KbmRow() {
+    OptionRow row = FileValue(
+        "kbm",
+        "With --tuning, a Scala keyboard mapping (.kbm): its reference key sounds at its "
+        "reference frequency, counting degrees from its middle key.",
+        "Keyboard mapping…", "Scala keyboard mappings (*.kbm);;All files (*)",
+        [](StartOptions& o, const std::string& text) {
+            return ReadScalaInto(text, ReadKeyboardMapping, "a Scala keyboard mapping file (.kbm)",
+                                 o.keyboardMapping);
+        },
+        [](const StartOptions& o) {
+            return o.keyboardMapping ? o.keyboardMapping->file : std::string();
+        });
+    row.effects = Repaint;
+    return row;
+}
 
-    OptionRow bendRange;
-    bendRange.name = "bend-range";
-    bendRange.valueName = "SEMITONES";
-    bendRange.help = "Send this pitch-bend range, 1 to 96, for synths that keep their own (many "
-                     "bend 2 whatever they are sent): a note bends at most a quarter semitone "
-                     "less, then is struck again on the key nearest to its pitch. Default: off, "
-                     "half of Range.";
-    bendRange.menu = MenuEntry::Choice;
-    bendRange.menuText = "Bend range";
-    bendRange.effects = Resend;
-    bendRange.turn = [](StartOptions& o, bool on) {
+OptionRow BendRangeRow() {
+    OptionRow row = NumberChoice(
+        "bend-range", "SEMITONES",
+        "Send this pitch-bend range, " + std::to_string(FixedBendRange::Lowest) + " to " +
+            std::to_string(FixedBendRange::Highest) +
+            ", for synths that keep their own (many bend 2 whatever they are sent): a note bends "
+            "at most a quarter semitone less, then is struck again on the key nearest to its "
+            "pitch. Default: off, half of Range.",
+        "Bend range", &StartOptions::bendRange, FixedBendRange::Lowest, FixedBendRange::Highest,
+        " of semitones", {2, 12, 24, 48},
+        [](int semitones) { return "±" + std::to_string(semitones); });
+    row.effects = Resend;
+    // Off, the range follows the settings: an entry of its own, with no value.
+    row.turn = [](StartOptions& o, bool on) {
         if (!on) {
             o.bendRange = 0;
         }
     };
-    bendRange.read = [](StartOptions& o, const std::string& text) {
-        return ReadWholeNumber(text, LowestBendRange, HighestBendRange, " of semitones",
-                               o.bendRange);
-    };
-    bendRange.write = [](const StartOptions& o) { return std::to_string(o.bendRange); };
-    bendRange.choices = [](const StartOptions& o) {
+    row.choices = [number = row.choices](const StartOptions& o) {
         std::vector<OptionChoice> choices{{"Off (half of Range)", "", {}, o.bendRange == 0}};
-        std::vector<int> offered{2, 12, 24, 48};
-        if (o.bendRange > 0 &&
-            std::find(offered.begin(), offered.end(), o.bendRange) == offered.end()) {
-            offered.push_back(o.bendRange);
-        }
-        for (const int semitones : offered) {
-            choices.push_back({"±" + std::to_string(semitones),
-                               std::to_string(semitones),
-                               {},
-                               semitones == o.bendRange});
+        for (OptionChoice& choice : number(o)) {
+            if (choice.value != "0") {
+                choices.push_back(std::move(choice));
+            }
         }
         return choices;
     };
-    rows.push_back(bendRange);
+    return row;
+}
 
-    return rows;
+std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
+    return {
+        PortRow(),
+        Switch("list-ports", "Print the MIDI outputs, one per line, and exit.",
+               &StartOptions::listPorts),
+        Toggle("labels", "Name the semitone lines at the top of the board (C4 = MIDI note 60).",
+               "Note labels", &StartOptions::labels, Repaint),
+        ScaleRow(),
+        SnapRow(),
+        LoudnessRow(),
+        Toggle("pen-pressure",
+               "With a tablet's pen, its pressure sets the loudness in the place of the vertical "
+               "position; the position still sets the pitch.",
+               "Pen pressure", &StartOptions::penPressure, Repaint),
+        Toggle("mpe",
+               "Play an MPE lower zone: manager channel 1, each note on a member channel 2-16 of "
+               "its own with its own bend, and on a touch screen one note per finger.",
+               "MPE", &StartOptions::mpe, Resend | Repaint),
+        RecordRow(checks),
+        SoundFontRow(checks),
+        // Groups of their own at the end, rounding, then tunings: the entries above keep their
+        // places in the menu, where players reach them by their order.
+        RoundRow(),
+        Toggle("round-initial",
+               "Start each note exactly on the nearest note of the scale to where it is pressed. "
+               "With --round the note stays there until it moves; without it, the note keeps "
+               "that correction as it moves and lets it go in a slide.",
+               "Round initial", &StartOptions::roundInitial, NoEffect),
+        TuningRow(checks),
+        KbmRow(),
+        BendRangeRow(),
+    };
 }
 
 } // namespace

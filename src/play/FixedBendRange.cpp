@@ -5,8 +5,7 @@
 
 namespace aerolyre {
 
-FixedBendRange::FixedBendRange(int range)
-    : FRange(std::clamp(range, LowestBendRange, HighestBendRange)) {}
+FixedBendRange::FixedBendRange(int range) : FRange(std::clamp(range, Lowest, Highest)) {}
 
 int FixedBendRange::KeyFor(double pitch, int key) const {
     if (std::abs(pitch - key) <= FRange - Margin) {

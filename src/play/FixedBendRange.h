@@ -5,16 +5,17 @@
 // no Qt.
 #pragma once
 
-#include "options/Options.h"
-
 namespace aerolyre {
 
 class FixedBendRange {
 public:
     /// How much less than the range a note bends at most.
     static constexpr double Margin = 0.25;
+    /// The ranges a synth may keep, in semitones.
+    static constexpr int Lowest = 1;
+    static constexpr int Highest = 96;
 
-    /// range: semitones, kept within 1-96.
+    /// range: semitones, kept within Lowest-Highest.
     explicit FixedBendRange(int range);
     int Range() const { return FRange; }
 

@@ -1,9 +1,6 @@
 #include "play/Instrument.h"
 
-#include "midi/MidiVocabulary.h"
 #include "play/LoudnessPath.h"
-#include "play/OutputSetup.h"
-#include "play/PitchPath.h"
 #include "play/TuningTargets.h"
 
 #include <algorithm>
@@ -12,7 +9,7 @@ namespace aerolyre {
 
 namespace {
 
-std::unique_ptr<PitchTargets> TargetsFor(const StartOptions& options) {
+std::unique_ptr<PitchTargets> TargetsFor(const PlayOptions& options) {
     if (options.tuning) {
         return std::make_unique<TuningTargets>(TuningPitches(
             *options.tuning, options.keyboardMapping ? &*options.keyboardMapping : nullptr));
@@ -20,20 +17,28 @@ std::unique_ptr<PitchTargets> TargetsFor(const StartOptions& options) {
     return std::make_unique<ScaleTargets>(options.scale);
 }
 
-std::optional<FixedBendRange> BendRangeFor(const StartOptions& options) {
+std::optional<FixedBendRange> BendRangeFor(const PlayOptions& options) {
     if (options.bendRange <= 0) {
         return std::nullopt;
     }
     return FixedBendRange(options.bendRange);
 }
 
+// With one channel the board's buttons play one note, kept under the first button.
+const NoteSource BoardPointer = NoteSource::Pointer(0);
+
+std::size_t Index(int channel) {
+    return static_cast<std::size_t>(channel & 0x0F);
+}
+
 } // namespace
 
-Instrument::Instrument(TMidiOut& midi, StartOptions options, Clock clock)
+Instrument::Instrument(TMidiOut& midi, PlayOptions options, Clock clock)
     : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)),
-      FTargets(TargetsFor(FOptions)), FBendRange(BendRangeFor(FOptions)) {}
+      FTargets(TargetsFor(FOptions)), FBendRange(BendRangeFor(FOptions)),
+      FPolicy(MakeOneChannel(FSettings.channel)) {}
 
-void Instrument::SetOptions(const StartOptions& options) {
+void Instrument::SetOptions(const PlayOptions& options) {
     if (options.loudness != FOptions.loudness) {
         RestLoudness(FOptions.loudness);
     }
@@ -42,97 +47,128 @@ void Instrument::SetOptions(const StartOptions& options) {
     FBendRange = BendRangeFor(FOptions);
 }
 
-void Instrument::BeginSettings(const PlaySettings& settings) {
-    FSettings = settings;
-    // MPE notes held on member channels that the new settings leave would sound on forever;
-    // in MPE mode the settings end every channel's notes.
+// ---- The settings sequence ----
+
+void Instrument::ApplySettings(const PlaySettings& settings) {
+    OutputState change;
+    // Notes held on channels that the new settings leave would sound on forever; with MPE on,
+    // the settings end every channel's notes.
     if (!FOptions.mpe) {
-        for (const MpeNote& held : FMpeNotes) {
-            if (held.channel != settings.channel) {
-                FMidi.OutAllNoteOff(held.channel);
+        for (const NoteRecord& note : FNotes.Notes()) {
+            if ((FMpe || note.sounding) && note.channel != settings.channel) {
+                change.channelsLeft.push_back(note.channel);
             }
         }
     }
-    FMpeNotes.clear();
-    FMpeChannels.Reset();
-    if (FMpe != FOptions.mpe) {
-        if (FMpe) {
-            // An MPE synth stays in MPE until its zone is closed: no member channels.
-            FMidi.OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb, 0);
-        }
-        FMpe = FOptions.mpe;
-    }
+    // An MPE synth stays in MPE until its zone is closed.
+    change.zoneClosed = FMpe && !FOptions.mpe;
+    FMpe = FOptions.mpe;
+    FSettings = settings;
+    FNotes.Clear();
+    FPolicy = FMpe ? MakeMpeZone() : MakeOneChannel(settings.channel);
+    FBoardKey = settings.note;
     if (FMpe) {
-        // The configuration resets the receiver's zone: the settings follow it.
-        FMidi.OutRPN(MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb,
-                     MpeMemberCount);
-    } else if (FSoundingCh >= 0 && FSoundingCh != settings.channel) {
-        // A note still held on the channel being left would sound on forever.
-        FMidi.OutAllNoteOff(FSoundingCh);
+        change.mpeMembers = MpeMemberCount;
     }
-    FSoundingCh = -1;
-    FNoteButtons.clear();
-    FKey = settings.note;
-    FRound = {};
+    for (const int c : FPolicy->Channels()) {
+        FProgram[Index(c)] = settings.program;
+        FBend[Index(c)] = 0;
+        change.channels.push_back({c, settings.program, SentBendRange(), 0, {}});
+    }
+    Send(SettingsSequence(change, Receiver::InUse));
 }
 
 std::vector<int> Instrument::ChannelsInUse() const {
-    if (!FMpe) {
-        return {FSettings.channel};
+    return FPolicy->Channels();
+}
+
+int Instrument::SentBendRange() const {
+    return FBendRange ? FBendRange->Range() : FSettings.range;
+}
+
+std::vector<TMidiShortMsg> Instrument::SetupMessages() const {
+    OutputState state;
+    if (FMpe) {
+        state.mpeMembers = MpeMemberCount;
     }
-    std::vector<int> channels;
-    for (int c = MpeManagerChannel; c < MpeFirstMemberChannel + MpeMemberCount; ++c) {
-        channels.push_back(c);
+    for (const int c : ChannelsInUse()) {
+        state.channels.push_back(
+            {c, FProgram[Index(c)], SentBendRange(), FBend[Index(c)], FLastLoudness[Index(c)]});
     }
-    return channels;
+    return SettingsSequence(state, Receiver::New);
 }
 
-std::vector<Instrument::MpeNote>::iterator Instrument::FindNote(Gesture gesture) {
-    return std::find_if(FMpeNotes.begin(), FMpeNotes.end(),
-                        [gesture](const MpeNote& n) { return n.gesture == gesture; });
-}
-
-std::vector<Instrument::MpeNote>::const_iterator Instrument::FindNote(Gesture gesture) const {
-    return std::find_if(FMpeNotes.begin(), FMpeNotes.end(),
-                        [gesture](const MpeNote& n) { return n.gesture == gesture; });
-}
-
-void Instrument::Start(Gesture gesture) {
-    if (!FMpe) {
-        FRound = NewRounding(); // a press starts the one note afresh
+void Instrument::GreetNewPeers() {
+    const std::uint32_t connections = FMidi.PeerConnections();
+    if (connections == FPeerConnections) {
         return;
     }
-    EndNote(gesture); // a release the board never reported
-    const MpeChannels::Taken taken = FMpeChannels.Take();
+    FPeerConnections = connections;
+    Send(SetupMessages());
+}
+
+// ---- The board's notes ----
+
+NoteSource Instrument::TableSource(NoteSource source) const {
+    return FPolicy->OneChannel() && source.kind == NoteSource::Kind::Pointer ? BoardPointer
+                                                                             : source;
+}
+
+NoteRecord& Instrument::BoardNote() {
+    if (NoteRecord* note = FNotes.Find(BoardPointer)) {
+        return *note;
+    }
+    NoteRecord note;
+    note.source = BoardPointer;
+    note.channel = FSettings.channel;
+    note.key = FBoardKey;
+    return FNotes.Add(std::move(note));
+}
+
+void Instrument::Start(NoteSource source) {
+    if (TableSource(source) == BoardPointer) {
+        // A press starts the board's one note afresh; a note still sounding goes on.
+        NoteRecord& note = BoardNote();
+        note.held = true;
+        note.rounding = NewRounding();
+        note.last = {};
+        return;
+    }
+    EndNote(source); // a release the board never reported
+    const ChannelPolicy::Taken taken = FPolicy->Take();
     if (taken.stolen) {
-        const auto oldest =
-            std::find_if(FMpeNotes.begin(), FMpeNotes.end(),
-                         [&taken](const MpeNote& n) { return n.channel == taken.channel; });
-        if (oldest != FMpeNotes.end()) {
-            FMidi.OutNoteOff(oldest->channel, oldest->note, 0);
-            FMpeNotes.erase(oldest);
+        if (const NoteRecord* oldest = FNotes.OnChannel(taken.channel)) {
+            const NoteRecord ended = *oldest;
+            FNotes.Remove(ended.source);
+            FMidi.OutNoteOff(ended.channel, ended.key, 0);
         }
     }
     // Listed before sending, so that a failing send still leaves the note to be ended.
-    FMpeNotes.push_back({gesture, taken.channel, FSettings.note, false, NewRounding()});
+    NoteRecord note;
+    note.source = source;
+    note.channel = taken.channel;
+    note.key = FSettings.note;
+    note.rounding = NewRounding();
+    FNotes.Add(std::move(note));
 }
 
-std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardSize board) {
-    int channel = FSettings.channel;
-    MpeNote* held = nullptr;
-    NoteRounding* round = &FRound;
-    if (FMpe) {
-        const auto found = FindNote(gesture);
-        if (found == FMpeNotes.end()) {
-            return std::nullopt;
-        }
-        held = &*found;
-        channel = held->channel;
-        round = &held->round;
+std::optional<Played> Instrument::Move(NoteSource source, BoardPoint point, BoardSize board) {
+    NoteRecord* note = FNotes.Find(TableSource(source));
+    if (note == nullptr && !FPolicy->OneChannel()) {
+        return std::nullopt;
     }
     // A collapsed board gives no position to play.
     if (board.width <= 0 || board.height <= 0) {
         return std::nullopt;
+    }
+    // With one channel the board plays without a note too (after a press at its left edge):
+    // the bend and the loudness from the key the board's note was last on.
+    NoteRecord unstruck;
+    if (note == nullptr) {
+        unstruck.source = BoardPointer;
+        unstruck.channel = FSettings.channel;
+        unstruck.key = FBoardKey;
+        note = &unstruck;
     }
     Played played;
     played.x = std::clamp(point.x, 0, board.width);
@@ -140,20 +176,91 @@ std::optional<Played> Instrument::Move(Gesture gesture, BoardPoint point, BoardS
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
     double pitch = SentPitch(position);
-    if (round->rounding.Active()) {
-        pitch = round->rounding.Play(FClock(), pitch, *FTargets);
+    if (note->rounding.Active()) {
+        pitch = note->rounding.Play(FClock(), pitch, *FTargets);
     }
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
-    // The key the note is on; a note not struck yet starts from the base note.
-    int& key = held != nullptr ? held->note : FKey;
-    const bool sounding = held != nullptr ? held->sounding : FSoundingCh >= 0;
-    const int next = PlacePitch(pitch, key, sounding, played);
-    round->last = played;
-    SendPlaced(held != nullptr ? held->channel : channel, key, sounding, next, played, true);
+    const int next = PlacePitch(pitch, note->key, note->sounding, played);
+    note->last = played;
+    SendPlaced(*note, next, played, true);
     return played;
 }
+
+void Instrument::NoteOn(NoteSource source) {
+    const int velocity = Velocity();
+    if (TableSource(source) == BoardPointer) {
+        NoteRecord& note = BoardNote();
+        FMidi.OutNoteOn(note.channel, note.key, velocity);
+        note.sounding = true;
+        note.strikers.insert(source.id);
+        return;
+    }
+    if (NoteRecord* note = FNotes.Find(source)) {
+        note->sounding = true;
+        FMidi.OutNoteOn(note->channel, note->key, velocity);
+    }
+}
+
+void Instrument::Release(NoteSource source) {
+    if (TableSource(source) != BoardPointer) {
+        EndNote(source);
+        return;
+    }
+    FMidi.OutNoteOff(FSettings.channel, FBoardKey, 0);
+    // Another button may still have struck the note; the board is idle after any release.
+    if (NoteRecord* note = FNotes.Find(BoardPointer)) {
+        note->strikers.erase(source.id);
+        note->held = false;
+        if (note->strikers.empty()) {
+            FNotes.Remove(BoardPointer);
+        }
+    }
+}
+
+void Instrument::EndNote(NoteSource source) {
+    const NoteRecord* found = FNotes.Find(source);
+    if (found == nullptr) {
+        return;
+    }
+    const NoteRecord ended = *found;
+    FNotes.Remove(source);
+    FPolicy->Free(ended.channel);
+    FMidi.OutNoteOff(ended.channel, ended.key, 0);
+}
+
+std::vector<NoteSource> Instrument::MovingPointers() const {
+    if (FPolicy->OneChannel()) {
+        return {BoardPointer};
+    }
+    std::vector<NoteSource> pointers;
+    for (const NoteRecord& note : FNotes.Notes()) {
+        if (note.source.kind == NoteSource::Kind::Pointer && note.held) {
+            pointers.push_back(note.source);
+        }
+    }
+    return pointers;
+}
+
+bool Instrument::Newest(NoteSource source) const {
+    if (FPolicy->OneChannel()) {
+        return true;
+    }
+    const NoteRecord* newest = FNotes.Newest();
+    return newest != nullptr && newest->source == source;
+}
+
+bool Instrument::PointerNotesHeld() const {
+    return FNotes.Any(
+        [](const NoteRecord& n) { return n.held && n.source.kind == NoteSource::Kind::Pointer; });
+}
+
+bool Instrument::NotesHeld() const {
+    return FNotes.Any([](const NoteRecord& n) { return n.held; });
+}
+
+// ---- Pitch and loudness ----
 
 int Instrument::PlacePitch(double pitch, int key, bool sounding, Played& played) const {
     const int next =
@@ -163,42 +270,40 @@ int Instrument::PlacePitch(double pitch, int key, bool sounding, Played& played)
     return next;
 }
 
-void Instrument::SendPlaced(int& channel, int& key, bool sounding, int next, const Played& played,
-                            bool loudness) {
-    if (sounding && next != key) {
-        Restrike(channel, key, next, played);
-        return;
+void Instrument::SendPlaced(NoteRecord& note, int next, const Played& played, bool loudness) {
+    if (note.sounding && next != note.key) {
+        Restrike(note, next, played);
+    } else {
+        note.key = next;
+        SendBend(note.channel, played.bend);
+        if (loudness) {
+            SendLoudness(note.channel, played.loudness);
+        }
     }
-    key = next;
-    FMidi.OutBend(channel, played.bend);
-    if (loudness) {
-        SendLoudness(channel, played.loudness);
+    if (note.source == BoardPointer && FPolicy->OneChannel()) {
+        FBoardKey = note.key;
     }
 }
 
-void Instrument::Restrike(int& channel, int& key, int next, const Played& played) {
-    const int old = key;
-    if (!FMpe || FMpeChannels.InUse() >= MpeMemberCount) {
-        FMidi.OutNoteOff(channel, old, 0);
-        key = next;
-        FMidi.OutBend(channel, played.bend);
-        SendLoudness(channel, played.loudness);
-        FMidi.OutNoteOn(channel, next, Velocity());
+void Instrument::Restrike(NoteRecord& note, int next, const Played& played) {
+    const int old = note.key;
+    if (FPolicy->Full()) {
+        FMidi.OutNoteOff(note.channel, old, 0);
+        note.key = next;
+        SendBend(note.channel, played.bend);
+        SendLoudness(note.channel, played.loudness);
+        FMidi.OutNoteOn(note.channel, next, Velocity());
         return;
     }
     // A legato change: the new note sounds before the old one ends.
-    const int oldChannel = channel;
-    channel = FMpeChannels.Take().channel;
-    key = next;
-    FMidi.OutBend(channel, played.bend);
-    SendLoudness(channel, played.loudness);
-    FMidi.OutNoteOn(channel, next, Velocity());
-    FMpeChannels.Free(oldChannel);
+    const int oldChannel = note.channel;
+    note.channel = FPolicy->Take().channel;
+    note.key = next;
+    SendBend(note.channel, played.bend);
+    SendLoudness(note.channel, played.loudness);
+    FMidi.OutNoteOn(note.channel, next, Velocity());
+    FPolicy->Free(oldChannel);
     FMidi.OutNoteOff(oldChannel, old, 0);
-}
-
-int Instrument::SentBendRange() const {
-    return FBendRange ? FBendRange->Range() : FSettings.range;
 }
 
 double Instrument::SentPitch(double played) const {
@@ -215,16 +320,12 @@ int Instrument::Velocity() const {
     return FOptions.loudness == LoudnessTarget::Velocity ? std::max(1, FPressLoudness) : 127;
 }
 
-Instrument::NoteRounding Instrument::NewRounding() const {
-    return {Rounding({FOptions.roundMs, FOptions.roundInitial}), {}};
+Rounding Instrument::NewRounding() const {
+    return Rounding({FOptions.roundMs, FOptions.roundInitial});
 }
 
 bool Instrument::TickWanted() const {
-    if (!FMpe) {
-        return !FRound.rounding.Settled();
-    }
-    return std::any_of(FMpeNotes.begin(), FMpeNotes.end(),
-                       [](const MpeNote& n) { return !n.round.rounding.Settled(); });
+    return FNotes.Any([](const NoteRecord& n) { return !n.rounding.Settled(); });
 }
 
 std::optional<Played> Instrument::Tick() {
@@ -232,99 +333,42 @@ std::optional<Played> Instrument::Tick() {
         return std::nullopt;
     }
     const Rounding::Time now = FClock();
-    if (!FMpe) {
-        int channel = FSettings.channel;
-        return TickNote(FRound, channel, FKey, FSoundingCh >= 0, now) ? std::optional(FRound.last)
-                                                                      : std::nullopt;
-    }
     std::optional<Played> newest;
-    for (MpeNote& held : FMpeNotes) {
-        if (TickNote(held.round, held.channel, held.note, held.sounding, now) &&
-            &held == &FMpeNotes.back()) {
-            newest = held.round.last;
+    for (auto note = FNotes.begin(); note != FNotes.end(); ++note) {
+        if (TickNote(*note, now) && note + 1 == FNotes.end()) {
+            newest = note->last;
         }
     }
     return newest;
 }
 
-bool Instrument::TickNote(NoteRounding& round, int& channel, int& key, bool sounding,
-                          Rounding::Time now) {
-    const std::optional<double> pitch = round.rounding.Tick(now, *FTargets);
+bool Instrument::TickNote(NoteRecord& note, Rounding::Time now) {
+    const std::optional<double> pitch = note.rounding.Tick(now, *FTargets);
     if (!pitch) {
         return false;
     }
-    Played played = round.last;
-    const int next = PlacePitch(*pitch, key, sounding, played);
+    Played played = note.last;
+    const int next = PlacePitch(*pitch, note.key, note.sounding, played);
     // The same bend on the same key again would say nothing new.
-    if (played.bend == round.last.bend && next == key) {
+    if (played.bend == note.last.bend && next == note.key) {
         return false;
     }
-    round.last = played;
-    SendPlaced(channel, key, sounding, next, played, false);
+    note.last = played;
+    SendPlaced(note, next, played, false);
     return true;
 }
 
-void Instrument::NoteOn(Gesture gesture) {
-    const int velocity = Velocity();
-    if (FMpe) {
-        const auto held = FindNote(gesture);
-        if (held != FMpeNotes.end()) {
-            held->sounding = true;
-            FMidi.OutNoteOn(held->channel, held->note, velocity);
-        }
-        return;
-    }
-    FMidi.OutNoteOn(FSettings.channel, FKey, velocity);
-    FSoundingCh = FSettings.channel;
-    FNoteButtons.insert(gesture.id);
-}
+// ---- Sending ----
 
-void Instrument::Release(Gesture gesture) {
-    if (FMpe) {
-        EndNote(gesture);
-        return;
-    }
-    FMidi.OutNoteOff(FSettings.channel, FKey, 0);
-    // Another button held may still sound its note.
-    FNoteButtons.erase(gesture.id);
-    if (FNoteButtons.empty()) {
-        FSoundingCh = -1;
-        FRound = {};
+void Instrument::Send(const std::vector<TMidiShortMsg>& messages) {
+    for (const TMidiShortMsg& message : messages) {
+        FMidi.OutShortMsg(message);
     }
 }
 
-void Instrument::EndNote(Gesture gesture) {
-    const auto held = FindNote(gesture);
-    if (held == FMpeNotes.end()) {
-        return;
-    }
-    const MpeNote ended = *held;
-    FMpeNotes.erase(held);
-    FMpeChannels.Free(ended.channel);
-    FMidi.OutNoteOff(ended.channel, ended.note, 0);
-}
-
-std::vector<Gesture> Instrument::MovingPointers() const {
-    if (!FMpe) {
-        return {Gesture::Pointer(0)};
-    }
-    std::vector<Gesture> pointers;
-    for (const MpeNote& held : FMpeNotes) {
-        if (held.gesture.source == Gesture::Source::Pointer) {
-            pointers.push_back(held.gesture);
-        }
-    }
-    return pointers;
-}
-
-bool Instrument::Newest(Gesture gesture) const {
-    return !FMpe || (!FMpeNotes.empty() && FMpeNotes.back().gesture == gesture);
-}
-
-bool Instrument::PointerNotesHeld() const {
-    return std::any_of(FMpeNotes.begin(), FMpeNotes.end(), [](const MpeNote& n) {
-        return n.gesture.source == Gesture::Source::Pointer;
-    });
+void Instrument::SendBend(int channel, int bend) {
+    FMidi.OutBend(channel, bend);
+    FBend[Index(channel)] = bend;
 }
 
 void Instrument::SendLoudness(int c, int value) {
@@ -339,7 +383,7 @@ void Instrument::SendLoudness(int c, int value) {
     } else {
         FMidi.OutCtrlChg(c, message->Data1, value);
     }
-    FLastLoudness[static_cast<std::size_t>(c)] = message;
+    FLastLoudness[Index(c)] = message;
 }
 
 void Instrument::RestLoudness(LoudnessTarget target) {
@@ -348,37 +392,8 @@ void Instrument::RestLoudness(LoudnessTarget target) {
             LoudnessMessage(target, c, RestingLoudness(target));
         if (message) {
             FMidi.OutShortMsg(*message);
-            FLastLoudness[static_cast<std::size_t>(c)] = message;
+            FLastLoudness[Index(c)] = message;
         }
-    }
-}
-
-std::vector<TMidiShortMsg> Instrument::SetupMessages() const {
-    OutputSetup setup;
-    if (FMpe) {
-        setup.mpeMembers = MpeMemberCount;
-    }
-    const auto port = static_cast<std::size_t>(FMidi.CurPORT);
-    for (const int c : ChannelsInUse()) {
-        ChannelSetup channel;
-        channel.channel = c;
-        channel.program = FMidi.PCStatus.at(port)[static_cast<std::size_t>(c)];
-        channel.bendRange = SentBendRange();
-        channel.bend = FMidi.PBStatus.at(port)[static_cast<std::size_t>(c)] - midi::BendCentre;
-        channel.loudness = FLastLoudness[static_cast<std::size_t>(c)];
-        setup.channels.push_back(channel);
-    }
-    return aerolyre::SetupMessages(setup);
-}
-
-void Instrument::GreetNewPeers() {
-    const std::uint32_t connections = FMidi.PeerConnections();
-    if (connections == FPeerConnections) {
-        return;
-    }
-    FPeerConnections = connections;
-    for (const TMidiShortMsg& message : SetupMessages()) {
-        FMidi.OutShortMsg(message);
     }
 }
 

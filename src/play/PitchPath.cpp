@@ -24,7 +24,8 @@ int PitchBend(double pitch, int key, int range) {
 }
 
 double SnapPitch(double played, double target, int percent) {
-    const double s = std::clamp(percent, 0, 100) / 100.0;
+    const double s =
+        std::clamp(percent, 0, HighestSnapPercent) / static_cast<double>(HighestSnapPercent);
     return played + s * (target - played);
 }
 

@@ -39,8 +39,11 @@ private:
     Scale FScale;
 };
 
+/// The strongest snap, in percent: every pitch on its target.
+inline constexpr int HighestSnapPercent = 100;
+
 /// The pitch that the snap sends for a played pitch: played + s x (target - played) with
-/// s = percent / 100 (kept within 0..1).
+/// s = percent / HighestSnapPercent (kept within 0..1).
 double SnapPitch(double played, double target, int percent);
 
 /// The bend that the pitch snap sends for a played bend: SnapPitch of the played pitch p =

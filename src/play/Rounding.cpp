@@ -5,14 +5,8 @@
 
 namespace aerolyre {
 
-namespace {
-
-constexpr int LongestMs = 2000;
-
-} // namespace
-
 Rounding::Rounding(RoundingChoice choice) : FChoice(choice) {
-    FChoice.ms = std::clamp(FChoice.ms, 0, LongestMs);
+    FChoice.ms = std::clamp(FChoice.ms, 0, HighestMs);
 }
 
 bool Rounding::Active() const {

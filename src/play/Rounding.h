@@ -13,7 +13,7 @@
 namespace aerolyre {
 
 /// How notes round: ms, the offset's time constant in milliseconds (0: no rounding over time,
-/// else 1-2000), and initial: each note starts exactly on its target.
+/// else 1 to Rounding::HighestMs), and initial: each note starts exactly on its target.
 struct RoundingChoice {
     int ms = 0;
     bool initial = false;
@@ -44,10 +44,13 @@ public:
     /// Without rounding over time, the time constant (in seconds) in which the initial
     /// rounding's offset lets go in a slide.
     static constexpr double ReleaseSeconds = 0.1;
+    /// The longest time constant a player may choose, in milliseconds: a note rounds within
+    /// a few seconds at most.
+    static constexpr int HighestMs = 2000;
 
     /// A note that does not round.
     Rounding() = default;
-    /// A note that rounds as choice says; ms is kept within 0..2000.
+    /// A note that rounds as choice says; ms is kept within 0..HighestMs.
     explicit Rounding(RoundingChoice choice);
 
     /// Whether it changes any pitch: rounding over time or initial rounding is on.

@@ -292,22 +292,22 @@ void ImageBoard::Touch(const QTouchEvent& event) {
         switch (point.state()) {
         case QEventPoint::Pressed:
             FTouches[id] = at;
-            if (OnTouchDown) {
-                RunHandler([&] { OnTouchDown(id, at.x(), at.y()); });
+            if (OnTouch) {
+                RunHandler([&] { OnTouch(TouchPhase::Down, id, at.x(), at.y()); });
             }
             break;
         case QEventPoint::Updated:
             if (const auto held = FTouches.find(id); held != FTouches.end()) {
                 held->second = at;
-                if (OnTouchMove) {
-                    RunHandler([&] { OnTouchMove(id, at.x(), at.y()); });
+                if (OnTouch) {
+                    RunHandler([&] { OnTouch(TouchPhase::Move, id, at.x(), at.y()); });
                 }
             }
             break;
         case QEventPoint::Released:
             // A point already reported released (the board lost it) is not reported again.
-            if (FTouches.erase(id) > 0 && OnTouchUp) {
-                RunHandler([&] { OnTouchUp(id, at.x(), at.y()); });
+            if (FTouches.erase(id) > 0 && OnTouch) {
+                RunHandler([&] { OnTouch(TouchPhase::Up, id, at.x(), at.y()); });
             }
             break;
         default:
@@ -319,8 +319,9 @@ void ImageBoard::Touch(const QTouchEvent& event) {
 void ImageBoard::ReleaseTouches() {
     const std::map<int, QPoint> held = std::exchange(FTouches, {});
     for (const auto& touch : held) {
-        if (OnTouchUp) {
-            RunHandler([&] { OnTouchUp(touch.first, touch.second.x(), touch.second.y()); });
+        if (OnTouch) {
+            RunHandler(
+                [&] { OnTouch(TouchPhase::Up, touch.first, touch.second.x(), touch.second.y()); });
         }
     }
 }
@@ -378,6 +379,14 @@ void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
             }
         }
     }
+}
+
+void ImageBoard::ClearHandlers() {
+    OnPixelRatioChange = nullptr;
+    OnMouseDown = nullptr;
+    OnMouseMove = nullptr;
+    OnMouseUp = nullptr;
+    OnTouch = nullptr;
 }
 
 } // namespace aerolyre

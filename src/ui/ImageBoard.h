@@ -22,13 +22,16 @@ class QTouchEvent;
 
 namespace aerolyre {
 
+/// What a touch point does.
+enum class TouchPhase { Down, Move, Up };
+
 class ImageBoard : public QWidget {
     Q_OBJECT
 public:
     using MouseButtonEvent =
         std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
     using MouseMoveEvent = std::function<void(Qt::KeyboardModifiers shift, int x, int y)>;
-    using TouchPointEvent = std::function<void(int id, int x, int y)>;
+    using TouchPointEvent = std::function<void(TouchPhase phase, int id, int x, int y)>;
 
     explicit ImageBoard(QWidget* parent = nullptr);
 
@@ -61,9 +64,9 @@ public:
     /// A touch point's press, move and release, by the point's id, in board pixels; only
     /// while the board accepts touch events. A point that the board loses (the touch is
     /// cancelled, or the board is hidden, blocked or deactivated) is released where it was last.
-    TouchPointEvent OnTouchDown;
-    TouchPointEvent OnTouchMove;
-    TouchPointEvent OnTouchUp;
+    TouchPointEvent OnTouch;
+    /// Unsets every handler above.
+    void ClearHandlers();
 
 protected:
     bool event(QEvent* event) override;

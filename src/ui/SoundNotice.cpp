@@ -1,8 +1,31 @@
 #include "ui/SoundNotice.h"
 
+#include "ui/MessageBox.h"
+#include "ui/StatusBar.h"
+
 #include <cstdio>
 
 namespace aerolyre {
+
+void SoundNotice::Show(StatusBar& status, MMRESULT state, const std::string& reason,
+                       const std::string& takeFailure) {
+    const QString notice = Update(state, reason, takeFailure);
+    if (notice != FShown) {
+        FShown = notice;
+        status.SetSimpleText(notice);
+    }
+}
+
+void SoundNotice::ShowTakeFailure(std::uint64_t failures, const std::string& text,
+                                  QWidget* parent) {
+    if (failures == FFailuresShown) {
+        return;
+    }
+    FFailuresShown = failures;
+    if (!text.empty()) {
+        MessageBox::ShowNotice(QString::fromStdString(text), parent);
+    }
+}
 
 QString SoundNotice::Update(MMRESULT state, const std::string& reason,
                             const std::string& takeFailure) {

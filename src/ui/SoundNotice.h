@@ -6,12 +6,26 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
+
+class QWidget;
 
 namespace aerolyre {
 
+class StatusBar;
+
 class SoundNotice {
 public:
+    /// Shows in status the notice of Update, when it differs from what it shows.
+    void Show(StatusBar& status, MMRESULT state, const std::string& reason,
+              const std::string& takeFailure);
+    /// The status line was cleared: the notice shows again at the next Show.
+    void Cleared() { FShown.clear(); }
+    /// A take failure that is new (failures counts them) opens a window over parent that does
+    /// not block playing.
+    void ShowTakeFailure(std::uint64_t failures, const std::string& text, QWidget* parent);
+
     /// The notice for a device's state and its reason (see MidiOutService::GetDeviceState):
     /// "No sound: " and the reason without its final stop, starting lower-case; empty while the
     /// device can sound or is still getting ready. takeFailure, when not empty, comes first.
@@ -20,6 +34,8 @@ public:
 
 private:
     QString FPrinted;
+    QString FShown;
+    std::uint64_t FFailuresShown = 0;
 };
 
 } // namespace aerolyre

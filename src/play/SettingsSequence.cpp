@@ -1,4 +1,4 @@
-#include "play/OutputSetup.h"
+#include "play/SettingsSequence.h"
 
 #include "midi/MidiVocabulary.h"
 #include "play/MpeChannels.h"
@@ -15,33 +15,49 @@ TMidiShortMsg Cc(int channel, std::uint8_t controller, int value) {
 }
 
 void AppendRpn(std::vector<TMidiShortMsg>& out, int channel, std::uint8_t msb, std::uint8_t lsb,
-               int value) {
+               int value, Receiver receiver) {
     out.push_back(Cc(channel, midi::CcRpnMsb, msb));
     out.push_back(Cc(channel, midi::CcRpnLsb, lsb));
     out.push_back(Cc(channel, midi::CcDataEntryMsb, value));
-    // The null parameter number, so that a later data entry changes nothing.
-    out.push_back(Cc(channel, midi::CcRpnMsb, RpnNull));
-    out.push_back(Cc(channel, midi::CcRpnLsb, RpnNull));
+    if (receiver == Receiver::New) {
+        out.push_back(Cc(channel, midi::CcRpnMsb, RpnNull));
+        out.push_back(Cc(channel, midi::CcRpnLsb, RpnNull));
+    }
+}
+
+void AppendZone(std::vector<TMidiShortMsg>& out, int members, Receiver receiver) {
+    AppendRpn(out, MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb, members,
+              receiver);
 }
 
 } // namespace
 
-std::vector<TMidiShortMsg> SetupMessages(const OutputSetup& setup) {
+std::vector<TMidiShortMsg> SettingsSequence(const OutputState& state, Receiver receiver) {
     std::vector<TMidiShortMsg> out;
-    if (setup.mpeMembers) {
-        AppendRpn(out, MpeManagerChannel, MpeConfigurationRpnMsb, MpeConfigurationRpnLsb,
-                  *setup.mpeMembers);
+    if (receiver == Receiver::InUse) {
+        for (const int channel : state.channelsLeft) {
+            out.push_back(Cc(channel, midi::CcAllNotesOff, 0));
+        }
+        if (state.zoneClosed) {
+            AppendZone(out, 0, receiver);
+        }
     }
-    for (const ChannelSetup& channel : setup.channels) {
+    if (state.mpeMembers) {
+        AppendZone(out, *state.mpeMembers, receiver);
+    }
+    for (const ChannelState& channel : state.channels) {
+        if (receiver == Receiver::InUse) {
+            out.push_back(Cc(channel.channel, midi::CcAllNotesOff, 0));
+        }
         out.push_back({midi::StatusOf(midi::ProgramChange, channel.channel),
                        static_cast<std::uint8_t>(channel.program), 0, 0});
         AppendRpn(out, channel.channel, midi::RpnPitchBendSensitivityMsb,
-                  midi::RpnPitchBendSensitivityLsb, channel.bendRange);
+                  midi::RpnPitchBendSensitivityLsb, channel.bendRange, receiver);
         const int bend = channel.bend + midi::BendCentre;
         out.push_back({midi::StatusOf(midi::PitchBend, channel.channel),
                        static_cast<std::uint8_t>(bend & 0x7F),
                        static_cast<std::uint8_t>((bend >> 7) & 0x7F), 0});
-        if (channel.loudness) {
+        if (receiver == Receiver::New && channel.loudness) {
             out.push_back(*channel.loudness);
         }
     }
