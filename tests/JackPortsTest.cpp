@@ -233,7 +233,8 @@ TEST_F(JackPortsTest, AMessageTooBigForACycleIsRefusedAndALargeOneArrivesWhole) 
 }
 
 // The server stalls (no cycle runs) while messages are sent: once the port's ring is full,
-// sending fails, and every message taken before arrives once the server goes on.
+// sending fails, and every message taken before arrives once the server goes on, then the
+// newest of those refused; then the port goes on as before.
 TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     MidiDump dump(FServer, "aerolyre-dump");
     ASSERT_TRUE(dump.Start());
@@ -243,6 +244,7 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     ASSERT_TRUE(FServer.Pause());
     Messages taken;
     int refused = 0;
+    std::uint8_t newest = 0;
     for (int i = 0; i < 20000 && refused < 10; ++i) {
         const auto value = static_cast<std::uint8_t>(i & 0x7F);
         if (player.midiOut.OutShortMsgE(0xB0, 11, value)) {
@@ -250,6 +252,7 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
             taken.push_back(Hex({0xB0, 11, value}));
         } else {
             ++refused;
+            newest = value;
         }
     }
     ASSERT_TRUE(FServer.Resume());
@@ -258,10 +261,12 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     EXPECT_TRUE(dump.WaitForMessages(taken.size(), Arrival));
     EXPECT_EQ(dump.Messages(), taken);
 
-    // The port goes on as before.
+    // The newest refused value goes first, then the port goes on as before.
     EXPECT_TRUE(player.midiOut.OutShortMsgE(0x80, 60, 0));
-    EXPECT_TRUE(dump.WaitForMessages(taken.size() + 1, Arrival));
-    EXPECT_EQ(dump.Messages().back(), "80 3C 00");
+    taken.push_back(Hex({0xB0, 11, newest}));
+    taken.push_back("80 3C 00");
+    EXPECT_TRUE(dump.WaitForMessages(taken.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), taken);
 }
 
 // A peer that takes 100 ms a cycle holds the synchronous server up: what waits at close
