@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -233,7 +235,8 @@ TEST_F(JackPortsTest, AMessageTooBigForACycleIsRefusedAndALargeOneArrivesWhole) 
 }
 
 // The server stalls (no cycle runs) while messages are sent: once the port's ring is full,
-// sending fails, and every message taken before arrives once the server goes on.
+// sending fails, and every message taken before arrives once the server goes on, then the
+// newest of those refused; then the port goes on as before.
 TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     MidiDump dump(FServer, "aerolyre-dump");
     ASSERT_TRUE(dump.Start());
@@ -243,6 +246,7 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     ASSERT_TRUE(FServer.Pause());
     Messages taken;
     int refused = 0;
+    std::uint8_t newest = 0;
     for (int i = 0; i < 20000 && refused < 10; ++i) {
         const auto value = static_cast<std::uint8_t>(i & 0x7F);
         if (player.midiOut.OutShortMsgE(0xB0, 11, value)) {
@@ -250,6 +254,7 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
             taken.push_back(Hex({0xB0, 11, value}));
         } else {
             ++refused;
+            newest = value;
         }
     }
     ASSERT_TRUE(FServer.Resume());
@@ -258,10 +263,100 @@ TEST_F(JackPortsTest, AFullRingRefusesMessagesAndEveryMessageTakenArrives) {
     EXPECT_TRUE(dump.WaitForMessages(taken.size(), Arrival));
     EXPECT_EQ(dump.Messages(), taken);
 
-    // The port goes on as before.
+    // The newest refused value goes first, then the port goes on as before.
     EXPECT_TRUE(player.midiOut.OutShortMsgE(0x80, 60, 0));
-    EXPECT_TRUE(dump.WaitForMessages(taken.size() + 1, Arrival));
-    EXPECT_EQ(dump.Messages().back(), "80 3C 00");
+    taken.push_back(Hex({0xB0, 11, newest}));
+    taken.push_back("80 3C 00");
+    EXPECT_TRUE(dump.WaitForMessages(taken.size(), Arrival));
+    EXPECT_EQ(dump.Messages(), taken);
+}
+
+// The notes that the messages leave sounding.
+SoundingNotes Sounding(const Messages& messages) {
+    SoundingNotes notes;
+    for (const std::string& hex : messages) {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 3) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        }
+        notes.Track(bytes);
+    }
+    return notes;
+}
+
+// The server is stopped (SIGSTOP) for longer than the port's ring lasts while notes are
+// played densely, a move every half millisecond, and released. Once it goes on (SIGCONT),
+// with nothing played, the window's check sends the note-offs first, then the newest bend and
+// expression; a note struck and released while the ring was full is not sent at all. The
+// device's state and the log say how many messages the port did not take.
+TEST_F(JackPortsTest, AStallLongerThanTheRingDuringDensePlayEndsWithEveryNoteOff) {
+    MidiDump dump(FServer, "aerolyre-dump");
+    ASSERT_TRUE(dump.Start());
+    Player player;
+    ASSERT_TRUE(player.Choose(dump.PortName())) << player.midiOut.ErrMsg;
+    TMidiOut& m = player.midiOut;
+    m.OutNoteOn(0, 72, 127);
+    ASSERT_TRUE(dump.WaitForMessages(1, Arrival));
+
+    ASSERT_TRUE(FServer.Pause());
+    const auto stalled = std::chrono::steady_clock::now();
+    int moves = 0;
+    int refused = 0;
+    int full = 0; // the move at the first refusal
+    Messages newest;
+    // At least 4 s, and well past the ring's filling, however slowly this machine sends.
+    const auto playing = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - stalled;
+        return elapsed < 20s && (elapsed < 4s || full == 0 || moves < full + 1100);
+    };
+    while (playing()) {
+        const auto bend = static_cast<std::uint16_t>(8192 + moves % 4000);
+        const auto lsb = static_cast<std::uint8_t>(bend & 0x7F);
+        const auto msb = static_cast<std::uint8_t>(bend >> 7);
+        const auto expression = static_cast<std::uint8_t>(moves % 128);
+        refused += m.OutShortMsgE(0xE0, lsb, msb) ? 0 : 1;
+        refused += m.OutShortMsgE(0xB0, 11, expression) ? 0 : 1;
+        newest = {Hex({0xE0, lsb, msb}), Hex({0xB0, 11, expression})};
+        if (++moves == 100) {
+            m.OutNoteOn(1, 64, 100); // taken: the ring is far from full
+        }
+        // Once the ring is full: the first released, a second struck, then released.
+        if (refused > 0 && full == 0) {
+            full = moves;
+        }
+        if (full != 0 && moves == full + 10) {
+            m.OutNoteOff(1, 64, 0);
+            m.OutNoteOn(2, 67, 100);
+        }
+        if (full != 0 && moves == full + 1000) {
+            m.OutNoteOff(2, 67, 0);
+        }
+        std::this_thread::sleep_for(500us);
+    }
+    m.OutNoteOff(0, 72, 0);
+    std::string reason;
+    EXPECT_EQ(m.OutputState(reason), MIDIERR_REFUSED);
+    EXPECT_EQ(reason.rfind("aerolyre-dump:input did not take ", 0), 0u) << reason;
+    ASSERT_TRUE(FServer.Resume());
+    ASSERT_GT(full, 0) << "the ring never filled: " << moves << " moves";
+    ASSERT_GT(moves, full + 1000) << "the stall was too short";
+
+    // Nothing is played now; the window asks for the state a few times a second.
+    const auto resumed = std::chrono::steady_clock::now();
+    while (!Sounding(dump.Messages()).Empty() &&
+           std::chrono::steady_clock::now() - resumed < Arrival) {
+        (void)m.OutputState(reason);
+        (void)dump.WaitForMessages(std::numeric_limits<std::size_t>::max(), 100ms);
+    }
+    const Messages got = dump.Messages();
+    EXPECT_TRUE(Sounding(got).Empty()) << "a note still sounds after " << got.size() << " messages";
+    ASSERT_GE(got.size(), 4u);
+    const Messages tail(got.end() - 4, got.end());
+    EXPECT_EQ(tail, (Messages{"81 40 00", "80 48 00", newest[0], newest[1]}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "92 43 64"), 0) << "a note sent late";
+    EXPECT_EQ(m.OutputState(reason), MIDIERR_REFUSED);
+    EXPECT_EQ(reason.rfind("aerolyre-dump:input did not take ", 0), 0u) << reason;
+    EXPECT_TRUE(PlatformLog::Contains("MIDI: aerolyre-dump:input did not take "));
 }
 
 // A peer that takes 100 ms a cycle holds the synchronous server up: what waits at close

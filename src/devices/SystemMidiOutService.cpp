@@ -12,12 +12,18 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace aerolyre {
 
 namespace {
 
 constexpr const char* BuiltinSynthName = "Aerolyre built-in synth";
+constexpr const char* SynthLabel = "the built-in synth";
+
+std::string MessageCount(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " message" : " messages");
+}
 
 // The virtual port on each backend that has one: a message goes to all of them.
 class EveryDevice final : public MidiOutDevice {
@@ -61,7 +67,8 @@ bool DataBytesValid(std::span<const std::uint8_t> message) {
 SystemMidiOutService::SystemMidiOutService() : SystemMidiOutService(Options{}) {}
 
 SystemMidiOutService::SystemMidiOutService(Options options)
-    : FOptions(std::move(options)), FBackends(MakePortBackends()) {
+    : FOptions(std::move(options)),
+      FBackends(FOptions.backends ? FOptions.backends() : MakePortBackends()) {
     // Before any library is used: their messages go to the platform log, and libjack never
     // starts a server by itself. FluidSynth's are routed when it is loaded.
     for (const auto& backend : FBackends) {
@@ -166,7 +173,33 @@ MMRESULT SystemMidiOutService::OpenDeviceInto(HMIDIOUT& handle, std::uint32_t id
 }
 
 MMRESULT SystemMidiOutService::Close(HMIDIOUT handle) {
-    return FDevices.erase(handle) != 0 ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+    const auto found = FDevices.find(handle);
+    if (found == FDevices.end()) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    OpenDevice& device = found->second;
+    // A device that has just stopped refusing (a JACK server that stalled) takes what is
+    // kept over a few moments; one that takes nothing for a while is given up.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + CloseWait;
+    auto lastTaken = Clock::now();
+    while (!SendKept(device)) {
+        const std::uint64_t sent = device.pending.Counts().sentLate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = Clock::now();
+        if (device.pending.Counts().sentLate != sent) {
+            lastTaken = now;
+        }
+        if (now >= deadline || now - lastTaken >= CloseStall) {
+            break;
+        }
+    }
+    device.pending.DropAll();
+    if (device.refusing) {
+        EndBurst(device);
+    }
+    FDevices.erase(found);
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT SystemMidiOutService::OpenVirtualPorts(std::unique_ptr<MidiOutDevice>& device) {
@@ -216,13 +249,102 @@ MMRESULT SystemMidiOutService::SendAndTrack(OpenDevice& device,
     return result;
 }
 
+bool SystemMidiOutService::SendKept(OpenDevice& device) {
+    PendingMessages& pending = device.pending;
+    while (const std::optional<PendingMessages::Message> next = pending.Front()) {
+        const MMRESULT result = SendAndTrack(device, next->Bytes());
+        if (result == MMSYSERR_NOERROR) {
+            pending.PopSent();
+        } else if (result == MIDIERR_NOTREADY || result == MMSYSERR_NOMEM) {
+            return false; // still busy: later
+        } else if (result == MIDIERR_NODEVICE) {
+            pending.DropAll(); // the port has gone; the state says so
+        } else {
+            pending.PopLost(); // this one can never go
+        }
+    }
+    EndBurstIfDone(device);
+    return true;
+}
+
+void SystemMidiOutService::CountRefusal(OpenDevice& device, std::uint64_t count) {
+    if (!device.refusing) {
+        device.refusing = true;
+        device.pending.RestartTally();
+    }
+    device.noticeCount += count;
+}
+
+void SystemMidiOutService::EndBurstIfDone(OpenDevice& device) {
+    if (device.refusing && device.pending.Empty()) {
+        EndBurst(device);
+    }
+}
+
+void SystemMidiOutService::EndBurst(OpenDevice& device) {
+    const PendingMessages::Tally& tally = device.pending.Counts();
+    std::string text = DeviceLabel(device) + " did not take " + MessageCount(tally.refused) +
+                       " while it was busy: " + std::to_string(tally.sentLate) +
+                       " went out late, " + std::to_string(tally.superseded) +
+                       " gave way to later ones";
+    if (tally.lost != 0) {
+        text += ", " + std::to_string(tally.lost) + " were not sent";
+    }
+    PlatformLog::Write("MIDI", text);
+    device.refusing = false;
+    device.quietSince = Now();
+}
+
+std::string SystemMidiOutService::RefusalNotice(OpenDevice& device) {
+    if (device.noticeCount == 0) {
+        return {};
+    }
+    if (!device.refusing && Now() - device.quietSince >= RefusalNoticeTime) {
+        device.noticeCount = 0;
+        return {};
+    }
+    // It begins the status line.
+    const std::string label = device.synth != nullptr ? "The built-in synth" : DeviceLabel(device);
+    return label + " did not take " + MessageCount(device.noticeCount);
+}
+
+std::string SystemMidiOutService::DeviceLabel(const OpenDevice& device) const {
+    return device.synth != nullptr ? SynthLabel : CutToChars(device.name, MaxNameChars);
+}
+
+std::chrono::steady_clock::time_point SystemMidiOutService::Now() const {
+    return FOptions.clock ? FOptions.clock() : std::chrono::steady_clock::now();
+}
+
+MMRESULT SystemMidiOutService::SendOrKeep(OpenDevice& device,
+                                          std::span<const std::uint8_t> message) {
+    if (SendKept(device)) {
+        const MMRESULT result = SendAndTrack(device, message);
+        if (result == MMSYSERR_NOERROR) {
+            EndBurstIfDone(device);
+        } else if (result == MIDIERR_NOTREADY) {
+            CountRefusal(device);
+            device.pending.Keep(message, device.notes);
+        }
+        return result;
+    }
+    // Behind what the device still refuses; a note-off kept now may still go before the rest.
+    CountRefusal(device);
+    device.pending.Keep(message, device.notes);
+    (void)SendKept(device);
+    return MIDIERR_NOTREADY;
+}
+
 MMRESULT SystemMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& reason) {
-    const OpenDevice* device = Find(handle);
+    OpenDevice* device = Find(handle);
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
+    // A stall that ends while nothing is played is mended here.
+    (void)SendKept(*device);
+    MMRESULT state = MMSYSERR_NOERROR;
     if (device->synth != nullptr) {
-        const MMRESULT state = device->synth->LoadState();
+        state = device->synth->LoadState();
         switch (state) {
         case MMSYSERR_NOERROR:
         case MIDIERR_NOTREADY:
@@ -240,13 +362,18 @@ MMRESULT SystemMidiOutService::GetDeviceState(HMIDIOUT handle, std::string& reas
             reason = "the built-in synth cannot start";
             break;
         }
-        return state;
-    }
-    if (device->gone) {
+        if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY) {
+            return state;
+        }
+    } else if (device->gone) {
         reason = "the port " + device->name + " has gone";
         return MIDIERR_NODEVICE;
     }
-    return MMSYSERR_NOERROR;
+    if (std::string notice = RefusalNotice(*device); !notice.empty()) {
+        reason = std::move(notice);
+        return MIDIERR_REFUSED;
+    }
+    return state;
 }
 
 MMRESULT SystemMidiOutService::GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) {
@@ -254,6 +381,7 @@ MMRESULT SystemMidiOutService::GetPeerConnections(HMIDIOUT handle, std::uint32_t
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
+    (void)SendKept(*device);
     count = device->device->PeerConnections();
     return MMSYSERR_NOERROR;
 }
@@ -263,20 +391,19 @@ MMRESULT SystemMidiOutService::Reset(HMIDIOUT handle) {
     if (device == nullptr) {
         return MMSYSERR_INVALHANDLE;
     }
-    std::vector<std::array<std::uint8_t, 3>> messages;
+    // What is kept goes first, and may end notes that the silencing then need not.
+    (void)SendKept(*device);
+    MMRESULT first = MMSYSERR_NOERROR;
     try {
-        messages = device->notes.SilencingMessages();
+        for (const auto& message : device->notes.SilencingMessages()) {
+            const MMRESULT result = SendOrKeep(*device, message);
+            if (first == MMSYSERR_NOERROR) {
+                first = result;
+            }
+        }
     } catch (const std::bad_alloc&) {
         return MMSYSERR_NOMEM;
     }
-    MMRESULT first = MMSYSERR_NOERROR;
-    for (const auto& message : messages) {
-        const MMRESULT result = SendAndTrack(*device, message);
-        if (first == MMSYSERR_NOERROR) {
-            first = result;
-        }
-    }
-    device->notes.Clear();
     return first;
 }
 
@@ -312,7 +439,11 @@ MMRESULT SystemMidiOutService::ShortMsg(HMIDIOUT handle, std::uint32_t msg) {
     if (!DataBytesValid(message)) {
         return MMSYSERR_INVALPARAM;
     }
-    return SendAndTrack(*device, message);
+    try {
+        return SendOrKeep(*device, message);
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
 }
 
 MMRESULT SystemMidiOutService::PrepareHeader(HMIDIOUT handle, MIDIHDR& header) {
@@ -345,13 +476,24 @@ MMRESULT SystemMidiOutService::LongMsg(HMIDIOUT handle, MIDIHDR& header) {
     } catch (const std::bad_alloc&) {
         return MMSYSERR_NOMEM;
     }
+    if (!SendKept(*device)) {
+        // Behind what the device still refuses: nothing goes ahead of it.
+        CountRefusal(*device, messages.size());
+        device->pending.CountLost(messages.size());
+        return MIDIERR_NOTREADY;
+    }
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const MMRESULT result = SendAndTrack(*device, messages[i]);
+        if (result == MIDIERR_NOTREADY) {
+            CountRefusal(*device, messages.size() - i);
+            device->pending.CountLost(messages.size() - i);
+        }
         if (result != MMSYSERR_NOERROR) {
             // Some of the buffer went out: say so, or the caller takes it as refused whole.
             return i == 0 ? result : MIDIERR_PARTIAL;
         }
     }
+    EndBurstIfDone(*device);
     header.dwFlags |= MHDR_DONE;
     if (device->callbackWindow != 0) {
         // A handle that names no live window gets nothing.

@@ -2,14 +2,19 @@
 // 0..n-1 are the system's MIDI output ports, backend by backend (ALSA sequencer ports, then
 // the ports of a running JACK server; see PortBackends). Long messages go out at once; the done
 // notice is then posted to the callback window given at open (see MidiCallbackWindow).
+// Messages a device refuses while it is busy are counted per open device; those that matter
+// are kept (see PendingMessages) and sent, before anything new, once it takes messages again.
 #pragma once
 
 #include "devices/MidiPortBackend.h"
+#include "devices/PendingMessages.h"
 #include "devices/SoundFontSetting.h"
 #include "devices/synth/BuiltinSynth.h"
 #include "midi/MidiOutService.h"
 #include "midi/SoundingNotes.h"
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -28,7 +33,18 @@ public:
         /// Starts listing the ports on a thread at once, so that the first GetNumDevs, which
         /// takes that list, need not wait for the sound servers (the program's start-up).
         bool listEarly = false;
+        /// Makes the port backends, at construction; empty: the built-in ones (PortBackends).
+        std::function<std::vector<std::unique_ptr<MidiPortBackend>>()> backends;
+        /// The clock of the refusal notice (see GetDeviceState); empty: the steady clock.
+        std::function<std::chrono::steady_clock::time_point()> clock;
     };
+
+    /// How long the refusal notice stays once everything kept has gone out.
+    static constexpr std::chrono::seconds RefusalNoticeTime{5};
+    /// Longest wait at Close for a busy device to take what is kept: in all, and with the
+    /// device taking nothing.
+    static constexpr std::chrono::milliseconds CloseWait{2000};
+    static constexpr std::chrono::milliseconds CloseStall{250};
 
     /// Sets up the backends' libraries; nothing is opened, and nothing is listed unless
     /// listEarly is set.
@@ -44,22 +60,37 @@ public:
     /// The port's name cut to 31 characters.
     MMRESULT GetDevCaps(std::uint32_t id, MIDIOUTCAPS& caps) override;
     MMRESULT Open(HMIDIOUT& handle, std::uint32_t id, std::uintptr_t callbackWindow) override;
+    /// Sends what is kept first, waiting for a busy device while it takes it (CloseWait,
+    /// CloseStall); what still cannot go is counted in the log, once.
     MMRESULT Close(HMIDIOUT handle) override;
-    /// Note-offs for every sounding note, then all-notes-off and all-sound-off on every channel.
+    /// Sends what is kept, then note-offs for every sounding note, then all-notes-off and
+    /// all-sound-off on every channel; those the device refuses are kept and go first once it
+    /// takes messages. The first failure is returned (MIDIERR_NOTREADY for a refusal).
     MMRESULT Reset(HMIDIOUT handle) override;
     /// Sends the message's bytes: two for program change, channel pressure, F1 and F3, one for
     /// the other system messages, three for the rest. MMSYSERR_INVALPARAM for a message that
     /// is no complete MIDI message (no status byte, a data byte above 7Fh, F0 or F7).
+    /// What is kept goes first; MIDIERR_NOTREADY when the device refused the message or it
+    /// waits behind kept ones that the device still refuses (it is then kept or dropped as
+    /// PendingMessages says, and counted).
     MMRESULT ShortMsg(HMIDIOUT handle, std::uint32_t msg) override;
     MMRESULT PrepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
     /// Sends the buffer's messages (a system-exclusive message arrives whole), then posts the
     /// done notice. MMSYSERR_INVALPARAM for bytes that are no sequence of MIDI messages.
+    /// What is kept goes first; while some of it cannot, nothing is sent (MIDIERR_NOTREADY).
+    /// Messages refused here are counted but not kept: the caller hears of them.
     MMRESULT LongMsg(HMIDIOUT handle, MIDIHDR& header) override;
     MMRESULT UnprepareHeader(HMIDIOUT handle, MIDIHDR& header) override;
-    /// The built-in synth: its loading's outcome. A port: MIDIERR_NODEVICE once a send has
-    /// found it gone.
+    /// Sends what is kept first. The built-in synth: its loading's outcome. A port:
+    /// MIDIERR_NODEVICE once a send has found it gone. Then, for either, MIDIERR_REFUSED
+    /// with "PORT did not take N messages" (the port's name as GetDevCaps gives it, "The
+    /// built-in synth" for the synth) from the first refusal until RefusalNoticeTime after
+    /// everything kept has gone out, counting every refusal meanwhile; a new open starts
+    /// without it.
     MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) override;
-    /// The device's own count: the virtual port counts its peers, the other devices none.
+    /// Sends what is kept first (the window asks this a few times a second even while a note
+    /// is held). The device's own count: the virtual port counts its peers, the other devices
+    /// none.
     MMRESULT GetPeerConnections(HMIDIOUT handle, std::uint32_t& count) override;
 
     /// Resets every open device (as Reset does), then closes it, so that an output that
@@ -96,6 +127,13 @@ private:
         std::uintptr_t callbackWindow = 0;
         SoundingNotes notes;
         bool gone = false; ///< a send found the port gone
+        PendingMessages pending;
+        /// From a refusal until the device took a message with nothing kept left; the log
+        /// hears of each such burst once, at its end.
+        bool refusing = false;
+        /// Refusals the notice counts, and when the last burst ended.
+        std::uint64_t noticeCount = 0;
+        std::chrono::steady_clock::time_point quietSince{};
     };
 
     std::vector<Port> ListPorts() const;
@@ -107,6 +145,21 @@ private:
     OpenDevice* Find(HMIDIOUT handle);
     /// Sends one message to the device and notes the notes it starts or ends.
     MMRESULT SendAndTrack(OpenDevice& device, std::span<const std::uint8_t> message);
+    /// Sends what is kept, then the message, or keeps it (see ShortMsg).
+    MMRESULT SendOrKeep(OpenDevice& device, std::span<const std::uint8_t> message);
+    /// Sends what is kept, most urgent first, until the device refuses; true when nothing
+    /// kept is left.
+    bool SendKept(OpenDevice& device);
+    /// count refusals: the burst and the notice count them.
+    void CountRefusal(OpenDevice& device, std::uint64_t count = 1);
+    /// Ends the burst once the device has taken everything kept: the log hears of it.
+    void EndBurstIfDone(OpenDevice& device);
+    void EndBurst(OpenDevice& device);
+    /// The notice of GetDeviceState, or empty once it has run out.
+    std::string RefusalNotice(OpenDevice& device);
+    /// The device's name as the device list gives it.
+    std::string DeviceLabel(const OpenDevice& device) const;
+    std::chrono::steady_clock::time_point Now() const;
 
     Options FOptions;
     std::vector<std::unique_ptr<MidiPortBackend>> FBackends;

@@ -36,6 +36,9 @@ const char* MidiOutResultText(MMRESULT code) {
     case MIDIERR_PARTIAL:
         return "The MIDI output device took only part of the buffer: a message in it failed "
                "after the ones before it had been sent.";
+    case MIDIERR_REFUSED:
+        return "The MIDI output device did not take some messages while it was busy; those that "
+               "end notes were sent once it took messages again.";
     default:
         return nullptr;
     }

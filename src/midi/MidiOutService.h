@@ -35,6 +35,9 @@ enum : MMRESULT {
     MIDIERR_NOAUDIO = 201,
     /// LongMsg sent some of the buffer's messages, then one failed: the rest was not sent.
     MIDIERR_PARTIAL = 202,
+    /// A state, not a failure: the device refused messages lately while it was busy (it
+    /// sounds; what ends notes went out once it took messages again).
+    MIDIERR_REFUSED = 203,
 };
 
 /// Our text for a result code, or nullptr when the code has none.
@@ -85,9 +88,11 @@ public:
     // The queries have no default: a service that passes calls on to another must pass them
     // on too, or the window above it hears a made-up answer.
     /// Whether the open device can sound: MMSYSERR_NOERROR when it can (or cannot tell),
-    /// MIDIERR_NOTREADY while it is still getting ready, else why not, with a short text in
-    /// reason ("the built-in synth found no audio output"). MMSYSERR_INVALHANDLE for a handle
-    /// that is not open. Cheap: the window asks a few times a second.
+    /// MIDIERR_NOTREADY while it is still getting ready, MIDIERR_REFUSED while it has lately
+    /// refused messages (a notice to show as it stands in reason: "PORT did not take 12
+    /// messages"), else why not, with a short text in reason ("the built-in synth found no
+    /// audio output"). MMSYSERR_INVALHANDLE for a handle that is not open. Cheap: the window
+    /// asks a few times a second.
     virtual MMRESULT GetDeviceState(HMIDIOUT handle, std::string& reason) = 0;
     /// How many times a peer has connected to the open device since it opened: a JACK port
     /// connected to Aerolyre's own port, or a subscription to its ALSA port. Always 0 for a

@@ -30,7 +30,9 @@ void SoundNotice::ShowTakeFailure(std::uint64_t failures, const std::string& tex
 QString SoundNotice::Update(MMRESULT state, const std::string& reason,
                             const std::string& takeFailure) {
     QString notice;
-    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && !reason.empty()) {
+    if (state == MIDIERR_REFUSED) {
+        notice = QString::fromStdString(reason); // it sounds: a notice, shown as it stands
+    } else if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && !reason.empty()) {
         QString text = QString::fromStdString(reason);
         if (text.endsWith(u'.')) {
             text.chop(1);

@@ -1,5 +1,5 @@
-// What the status line says while no note is held and the output cannot sound, or the take
-// cannot be written; the terminal hears each new notice once.
+// What the status line says while no note is held and the output cannot sound, or did not take
+// every message lately, or the take cannot be written; the terminal hears each new notice once.
 #pragma once
 
 #include "midi/MidiOutService.h"
@@ -27,8 +27,10 @@ public:
     void ShowTakeFailure(std::uint64_t failures, const std::string& text, QWidget* parent);
 
     /// The notice for a device's state and its reason (see MidiOutService::GetDeviceState):
-    /// "No sound: " and the reason without its final stop, starting lower-case; empty while the
-    /// device can sound or is still getting ready. takeFailure, when not empty, comes first.
+    /// "No sound: " and the reason without its final stop, starting lower-case; for
+    /// MIDIERR_REFUSED (the device sounds, but refused messages lately) the reason as it
+    /// stands; empty while the device can sound or is still getting ready. takeFailure, when
+    /// not empty, comes first.
     /// A new notice goes to the terminal once; the same one again does not.
     QString Update(MMRESULT state, const std::string& reason, const std::string& takeFailure);
 
