@@ -173,6 +173,29 @@ TEST_F(MidiOutTest, RefusedMessageKeepsItsRecordAndLogLine) {
     EXPECT_TRUE(svc.Hex(handle).empty());
 }
 
+// ErrMsg keeps why a device failed; a device that lately refused messages still plays, and its
+// notice is no error text.
+TEST_F(MidiOutTest, OutputStateKeepsFailuresButNoNoticeInErrMsg) {
+    OpenPort0();
+    const struct {
+        MMRESULT state;
+        const char* reason;
+        const char* errMsg;
+    } cases[] = {
+        {MIDIERR_REFUSED, "Port A did not take 3 messages", ""},
+        {MIDIERR_NODEVICE, "the port Port A has gone", "the port Port A has gone"},
+        {MIDIERR_REFUSED, "Port A did not take 4 messages", "the port Port A has gone"},
+    };
+    for (const auto& c : cases) {
+        svc.DeviceState = c.state;
+        svc.DeviceStateReason = c.reason;
+        std::string reason;
+        EXPECT_EQ(out.OutputState(reason), c.state);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(out.ErrMsg, c.errMsg);
+    }
+}
+
 TEST_F(MidiOutTest, ClosedPortDropsEverythingWithoutError) {
     EXPECT_FALSE(out.OutShortMsgE(0x90, 200, 1)); // a bad note number, yet no exception
     EXPECT_FALSE(out.OutShortMsgEPORT(0xB0, 7, 1, 5));

@@ -323,7 +323,8 @@ MMRESULT TMidiOut::OutputState(std::string& reason) {
         return MMSYSERR_INVALHANDLE;
     }
     const MMRESULT state = FService.GetDeviceState(handle, reason);
-    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY) {
+    // A device that refused messages still plays: its notice is no error text.
+    if (state != MMSYSERR_NOERROR && state != MIDIERR_NOTREADY && state != MIDIERR_REFUSED) {
         ErrMsg = reason;
     }
     return state;
