@@ -5,7 +5,15 @@
 namespace aerolyre {
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    if (text.size() <= QuotedLength) {
+        return "\"" + std::string(text) + "\"";
+    }
+    std::size_t cut = QuotedLength;
+    // Not inside a character of UTF-8: its continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return "\"" + std::string(text.substr(0, cut)) + "…\"";
 }
 
 std::optional<long long> WholeNumberOf(std::string_view word) {
