@@ -1,6 +1,7 @@
 // Entry point of the window and MIDI benchmarks: the real application object on Qt's
 // offscreen platform, so that nothing needs a display.
 #include "app/TApplication.h"
+#include "support/PrivateConfigHome.h"
 #include "ui/HandlerBoundary.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@ void QuietOffscreenWarnings(QtMsgType type, const QMessageLogContext& context,
 } // namespace
 
 int main(int argc, char** argv) {
+    const PrivateConfigHome config;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PreviousHandler = qInstallMessageHandler(QuietOffscreenWarnings);
     TApplication application(argc, argv, &ShowEscapedException);

@@ -4,7 +4,8 @@
 # private JACK server (dummy driver). The end-to-end, window and desktop tests, the benchmarks
 # and the screenshot use it; nothing here needs a display, a sound card or a running server.
 #
-#   start_scratch NAME          makes the directory $scratch and ends everything on exit
+#   start_scratch NAME          makes the directory $scratch, with XDG_CONFIG_HOME inside it, and
+#                               ends everything on exit
 #   at_exit FUNCTION            runs FUNCTION on exit before the servers end, the last one
 #                               added first; one that fails makes the script fail, and none
 #                               may exit (or call fail)
@@ -58,12 +59,15 @@ end_process() {
 
 # Makes the scratch directory $scratch (aerolyre-NAME.XXXXXX in $TMPDIR) and, when the script
 # exits, runs the steps given to at_exit, ends the X and JACK servers started here, removes
-# the scratch and exits with the script's status. Call it before starting anything.
+# the scratch and exits with the script's status. Call it before starting anything: it exports
+# XDG_CONFIG_HOME as $scratch/config (not made), so that no program run here reads or writes
+# the player's settings.
 start_scratch() {
     scratch="$(mktemp -d "${TMPDIR:-/tmp}/aerolyre-$1.XXXXXX")" ||
         fail "cannot create a scratch directory"
     # What is removed on exit, whatever a script does with the name scratch.
     made_scratch="$scratch"
+    export XDG_CONFIG_HOME="$scratch/config"
     xvfb_pid="" jack_pid="" exit_steps=()
     trap end_scratch EXIT
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/lib.sh as the scripts use it: a script that starts Xvfb and a JACK server and then
 # ends, fails, has a failing exit step or gives the name scratch to something else must leave
-# no server running and no scratch directory behind, with the status it should have; its exit
+# no server running and no scratch directory behind, with the status it should have; what it
+# runs has a configuration home (XDG_CONFIG_HOME) inside the scratch; its exit
 # steps run before the servers end, the last added first; and two scripts at once get JACK
 # servers of different names.
 # Usage: shell_library.sh
@@ -22,7 +23,7 @@ out="$2"
 start_scratch shell-library-case
 start_xvfb "$scratch" 320x200x24 || fail "no X server"
 start_jack "$scratch" 128 --no-realtime || fail "no JACK server"
-echo "$scratch $xvfb_pid $jack_pid $JACK_DEFAULT_SERVER" >"$out/made"
+echo "$scratch $xvfb_pid $jack_pid $JACK_DEFAULT_SERVER $XDG_CONFIG_HOME" >"$out/made"
 first() { echo first >>"$out/steps"; }
 second() {
     # The servers still run while the steps do.
@@ -42,12 +43,13 @@ while IFS='|' read -r ending status steps; do
     bash "$here/script.sh" "$root/scripts/lib.sh" "$here" "$ending" 2>"$here/stderr" ||
         actual=$?
     [[ -s $here/made ]] || fail "ending '$ending': no servers started: $(cat "$here/stderr")"
-    read -r made xvfb jack _ <"$here/made"
+    read -r made xvfb jack _ config <"$here/made"
     ran="$(paste -sd, "$here/steps")"
     problems=()
     [[ $actual -eq $status ]] || problems+=("status $actual, not $status")
     [[ $ran == "$steps" ]] || problems+=("steps '$ran', not '$steps'")
     [[ ! -e $made ]] || problems+=("the scratch $made is left")
+    [[ $config == "$made"/* ]] || problems+=("XDG_CONFIG_HOME $config is outside the scratch")
     ! kill -0 "$xvfb" 2>/dev/null || problems+=("Xvfb ($xvfb) still runs")
     ! kill -0 "$jack" 2>/dev/null || problems+=("jackd ($jack) still runs")
     if [[ ${#problems[@]} -gt 0 ]]; then

@@ -26,11 +26,13 @@ unset channel
 # Checks the tools, given as COMMAND:DEBIAN_PACKAGE, makes the scratch directory $work and
 # ends everything started here when the script exits: the program, then the dump (which fails
 # the script when it lost an event), then the servers. The program runs as program_env says:
-# nothing reaches the dump unless its port is chosen.
+# nothing reaches the dump unless its port is chosen. Its settings file is $settings_file,
+# inside the scratch (XDG_CONFIG_HOME, which start_scratch sets), and not there at first.
 e2e_setup() {
     need_tools "$@"
     start_scratch e2e
     work="$scratch"
+    settings_file="$XDG_CONFIG_HOME/aerolyre/aerolyre.conf"
     dump_pid="" program_pid="" window=""
     at_exit end_e2e
     without_audio_devices

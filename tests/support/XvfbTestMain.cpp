@@ -2,6 +2,7 @@
 // its own, and the real application object on Qt's X11 platform, so that the window is a real
 // X window. The server ends with the tests, and with the process should it die.
 #include "app/TApplication.h"
+#include "support/PrivateConfigHome.h"
 #include "ui/HandlerBoundary.h"
 
 #include <QProcess>
@@ -16,6 +17,7 @@
 using namespace aerolyre;
 
 int main(int argc, char** argv) {
+    const PrivateConfigHome config;
     QProcess xvfb;
     xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
