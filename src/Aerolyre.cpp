@@ -4,12 +4,15 @@
 #include "app/QuitOnSignals.h"
 #include "app/QuitOnWindowDestroyed.h"
 #include "app/RunAtExit.h"
+#include "app/SettingsPlaces.h"
+#include "app/SettingsStore.h"
 #include "app/TApplication.h"
 #include "midi/DeviceNames.h"
 #include "ui/HandlerBoundary.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -58,20 +61,30 @@ int main(int argc, char* argv[]) {
             arguments << QString::fromLocal8Bit(argv[i]);
         }
         const OptionTable table(ProgramOptionChecks());
-        const CommandLine command = ParseCommandLine(table, arguments);
+        // The command line goes onto the settings file's options; with --no-settings the file
+        // is never read, and so never written. The store outlives the program.
+        SettingsStore settings(table, SettingsFilePath(), OwnPresetFolder());
+        const CommandLine command =
+            ParseCommandLine(table, arguments, [&settings](bool noSettings) {
+                return noSettings ? StartOptions{} : settings.Load();
+            });
         if (command.exits) {
             std::fputs(command.output.c_str(), stdout);
             std::fputs(command.error.c_str(), stderr);
             return command.exitStatus;
         }
+        std::fputs(command.warnings.c_str(), stderr);
 
         // The ports are listed while Qt starts; the built-in synth opens in the background
-        // by itself.
+        // by itself. A --port that no device's name holds is a bad command line; a port the
+        // settings or a preset name that is not there leaves the window on the default port.
+        const bool portGiven = std::find(command.given.begin(), command.given.end(), PortOption) !=
+                               command.given.end();
         SystemMidiOutService::Options serviceOptions;
-        serviceOptions.listEarly = !command.options.listPorts && command.options.port.empty();
+        serviceOptions.listEarly = !command.options.listPorts && !portGiven;
         serviceOptions.soundFont = command.options.soundFont;
-        Program program(table, command.options, serviceOptions);
-        if (command.options.listPorts || !command.options.port.empty()) {
+        Program program(table, command.options, serviceOptions, &settings);
+        if (command.options.listPorts || portGiven) {
             const std::vector<std::string> devices = DeviceList(program.Service());
             if (command.options.listPorts) {
                 Print(stdout, devices, "");

@@ -13,6 +13,7 @@
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
+#include "ui/SettingsRow.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusLineText.h"
@@ -30,7 +31,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,15 +46,13 @@ constexpr int SoundCheckInterval = 250;
 // How often a note that rounds while the pointer stands still sends its bend.
 constexpr int RoundingInterval = 5;
 
-constexpr int HighestNote = 118;
-constexpr int LowestNoteAboveRange = 15;
-
 } // namespace
 
 TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
-                     TakeControl* take, SoundFontSetting* synth, QWidget* parent)
+                     TakeControl* take, SoundFontSetting* synth, SettingsControl* settings,
+                     QWidget* parent)
     : QWidget(parent), FService(service), FTake(take), FTakeDialogs(take), FSynth(synth),
-      FOptions(std::move(options)) {
+      FSettings(settings), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -84,7 +82,12 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
+    BtnOptions->SetSettings(settings);
     FLaidOutSize = size();
+    // The boxes hold the start's values before the first settings go out.
+    FRow = std::make_unique<SettingsRow>(*SpnNote, *SpnVoice, *SpnRange, *SpnCH, *CBDraw,
+                                         *CmbMidiDevice, *STBar);
+    FRow->Show(FOptions);
 
     FormLayout::ApplyFonts(*this, {Label1, Label2, Label3, Label4, Label5, CBDraw, BtnClear},
                            *BtnBitmap, *CmbMidiDevice);
@@ -122,6 +125,7 @@ void TFormMain::BindHandlers() {
             [this] { RunHandler([this] { BtnClearClick(BtnClear); }); });
     connect(BtnBitmap, &QPushButton::clicked, this,
             [this] { RunHandler([this] { BtnBitmapClick(BtnBitmap); }); });
+    connect(CBDraw, &QCheckBox::toggled, this, [this] { RunHandler([this] { TellSettings(); }); });
     BtnOptions->OnChange = [this](const OptionRow& row) { BtnOptionsChange(BtnOptions, row); };
     // The one action of the menu follows Record.
     BtnOptions->OnAction = [this](const OptionRow&) { BtnOptionsSaveMidiFile(BtnOptions); };
@@ -152,7 +156,8 @@ void TFormMain::UnbindHandlers() {
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnAction = nullptr;
     ImgBoard->ClearHandlers();
-    for (QObject* sender : std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap}) {
+    for (QObject* sender :
+         std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap, CBDraw}) {
         disconnect(sender, nullptr, this, nullptr);
     }
 }
@@ -191,15 +196,11 @@ void TFormMain::ListBoxSetup() {
 
 void TFormMain::EnumMidiOut() {
     CmbMidiDevice->clear();
-    std::vector<std::string> items{DefaultPortName};
+    CmbMidiDevice->addItem(QString::fromUtf8(DefaultPortName));
     for (const std::string& name : OutputDeviceNames(FService)) {
-        items.push_back(QString::fromStdString(name).left(32).toStdString());
+        CmbMidiDevice->addItem(QString::fromStdString(name).left(32));
     }
-    for (const std::string& item : items) {
-        CmbMidiDevice->addItem(QString::fromStdString(item));
-    }
-    const int chosen = FOptions.port.empty() ? 0 : FindDeviceName(items, FOptions.port);
-    CmbMidiDevice->setCurrentIndex(std::max(chosen, 0));
+    FRow->ShowPort(FOptions.port);
 }
 
 void TFormMain::PortSetup() {
@@ -211,15 +212,19 @@ void TFormMain::PortSetup() {
 
 void TFormMain::CmbMidiDeviceClick(QObject*) {
     PortSetup();
+    TellSettings(PortOption);
 }
 
-bool TFormMain::SettingsWithinLimits() const {
-    return SpnCH->valueWithinLimits() && SpnVoice->valueWithinLimits() &&
-           SpnRange->valueWithinLimits();
-}
-
-int TFormMain::HalfRange() const {
-    return SpnRange->value() / 2;
+void TFormMain::TellSettings(const std::string& chosen) {
+    // A value being typed waits for its box to hold one within its limits.
+    if (!FRow->WithinLimits() || !SpnNote->valueWithinLimits()) {
+        return;
+    }
+    FRow->Read(FOptions);
+    BtnOptions->Follow(FOptions);
+    if (FSettings != nullptr) {
+        FSettings->SettingsChanged(FOptions, chosen);
+    }
 }
 
 QString TFormMain::VoiceName(int index) const {
@@ -233,7 +238,7 @@ QString TFormMain::VoiceName(int index) const {
 void TFormMain::ChangeOption() {
     // A value typed outside a box's limits would turn into other messages (a channel of 17
     // makes B0+16 = C0) or fail the name lookup: such values wait for the box to be corrected.
-    if (!SettingsWithinLimits() || !SpnNote->valueWithinLimits()) {
+    if (!FRow->WithinLimits() || !SpnNote->valueWithinLimits()) {
         return;
     }
     ch = SpnCH->value() - 1;
@@ -249,33 +254,23 @@ void TFormMain::ChangeOption() {
     EditVoice->setText(VoiceName(SpnVoice->value() - 1));
     FMouse = false;
     FollowRounding();
+    TellSettings();
 }
 
 void TFormMain::SpnCHChange(QObject*) {
-    if (!SettingsWithinLimits()) {
+    if (!FRow->WithinLimits()) {
         return;
     }
     ChangeOption();
 }
 
-void TFormMain::KeepNoteInBounds() {
-    if (SpnNote->value() > HighestNote - HalfRange()) {
-        SpnNote->setValue(HighestNote - HalfRange());
-    }
-    // Also below the box's own minimum, which the lowest ranges' bound would let through.
-    const int lowest = HalfRange() + LowestNoteAboveRange;
-    if (SpnNote->value() < lowest || SpnNote->value() < SpnNote->minimum()) {
-        SpnNote->setValue(lowest);
-    }
-}
-
 void TFormMain::SpnNoteChange(QObject*) {
     // A note typed digit by digit passes through numbers below the box's limits (6 on the
     // way to 60): the note correction waits for a number the box accepts.
-    if (!SettingsWithinLimits() || !SpnNote->valueWithinLimits()) {
+    if (!FRow->WithinLimits() || !SpnNote->valueWithinLimits()) {
         return;
     }
-    KeepNoteInBounds();
+    FRow->KeepNoteInBounds();
     ChangeOption();
     // Labels, a scale's lines and a tuning's name pitches, which move with the base note.
     if (BoardMarked(FOptions)) {
@@ -284,10 +279,10 @@ void TFormMain::SpnNoteChange(QObject*) {
 }
 
 void TFormMain::SpnRangeChange(QObject*) {
-    if (!SettingsWithinLimits()) {
+    if (!FRow->WithinLimits()) {
         return;
     }
-    KeepNoteInBounds();
+    FRow->KeepNoteInBounds();
     ChangeOption();
     FormResize(this);
 }
@@ -447,7 +442,10 @@ void TFormMain::FormResize(QObject*) {
 
 void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     const StartOptions chosen = BtnOptions->Options();
-    if ((row.effects & Synth) != 0) {
+    // A preset changes the SoundFont only when it names another.
+    const bool synth = (row.effects & Synth) != 0 ||
+                       ((row.effects & Settings) != 0 && chosen.soundFont != FOptions.soundFont);
+    if (synth) {
         // The synth is told first: a SoundFont it refuses leaves the one in use.
         try {
             if (FSynth == nullptr) {
@@ -461,22 +459,28 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
             throw;
         }
     }
+    // The built-in synth opens with the SoundFont when it is the port in use.
+    bool reopen = synth && CmbMidiDevice->currentIndex() == 0;
     FOptions = chosen;
+    if ((row.effects & Settings) != 0) {
+        FRow->Show(FOptions);
+        reopen = FRow->ShowPort(FOptions.port) || reopen;
+    }
     Core().SetOptions(FOptions);
     FollowRounding();
     if ((row.effects & Take) != 0 && FTake != nullptr) {
         FTake->SetRecording(FOptions.recording, Core().SetupMessages());
     }
-    if ((row.effects & Resend) != 0) {
-        ChangeOption();
-    }
-    // The built-in synth opens with the SoundFont when it is the port in use.
-    if ((row.effects & Synth) != 0 && CmbMidiDevice->currentIndex() == 0) {
+    // The settings go out once: a port opened sends them.
+    if (reopen) {
         PortSetup();
+    } else if ((row.effects & Resend) != 0) {
+        ChangeOption();
     }
     if ((row.effects & Repaint) != 0) {
         FormResize(this);
     }
+    TellSettings(row.name);
 }
 
 void TFormMain::BtnOptionsSaveMidiFile(QObject*) {

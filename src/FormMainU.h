@@ -6,6 +6,7 @@
 #include "devices/SoundFontSetting.h"
 #include "midi/MidiOut.h"
 #include "options/OptionTable.h"
+#include "options/SettingsControl.h"
 #include "play/Instrument.h"
 #include "take/TakeControl.h"
 #include "ui/ImageBoard.h"
@@ -32,6 +33,7 @@ class QTimer;
 namespace aerolyre {
 
 class OptionsButton;
+class SettingsRow;
 class SpinEdit;
 class StatusBar;
 class Ticker;
@@ -41,12 +43,14 @@ class TFormMain : public QWidget {
 public:
     /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
     /// output goes to service; the Options menu is made from table; options start its
-    /// choices (a port that no device's name contains leaves the default port). Record and
-    /// Save MIDI File go to take, a SoundFont chosen to synth; either may be nullptr (no take,
-    /// no synth to tell). Each must outlive the window.
+    /// choices and the settings row, whose first settings go out with them (a port that no
+    /// device's name contains leaves the default port, and the status line says so). Record
+    /// and Save MIDI File go to take, a SoundFont chosen to synth, the settings after each
+    /// change and the presets saved and deleted to settings; each may be nullptr (no take, no
+    /// synth to tell, nothing kept). Each must outlive the window.
     TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options = {},
               TakeControl* take = nullptr, SoundFontSetting* synth = nullptr,
-              QWidget* parent = nullptr);
+              SettingsControl* settings = nullptr, QWidget* parent = nullptr);
     /// Runs FormDestroy.
     ~TFormMain() override;
     TFormMain(const TFormMain&) = delete;
@@ -100,7 +104,8 @@ public:
     /// (twice the board's width and height on a desktop scaled 2x), then a confirmation.
     void BtnBitmapClick(QObject* Sender);
     /// An option changed in the Options menu: the instrument takes it, and the window does what
-    /// its row asks (the board repainted, the settings sent, the take or the synth told).
+    /// its row asks (the board repainted, the settings sent, the take or the synth told); a
+    /// preset sets the settings row and the device too, and the settings go out once.
     void BtnOptionsChange(QObject* Sender, const OptionRow& row);
     /// The user closes the window: with a menu take never saved, Save (as Save MIDI File
     /// does), Discard or Cancel, which keeps the window open (CanClose false).
@@ -126,14 +131,10 @@ private:
     void BindHandlers();
     void UnbindHandlers();
     TMidiOut& Midi();
-    /// True while the channel, voice and range boxes hold values within their limits. The
-    /// base-note corrections bring the note box within its own.
-    bool SettingsWithinLimits() const;
-    /// Half the range box's value, read afresh.
-    int HalfRange() const;
-    /// The two corrections that keep the base note within the range's bounds.
-    void KeepNoteInBounds();
     QString VoiceName(int index) const;
+    /// Tells the settings as they are now, when every box holds a value within its limits;
+    /// chosen as SettingsControl::SettingsChanged takes it.
+    void TellSettings(const std::string& chosen = {});
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
     /// trail dot, and the status line while the gesture's note is the newest.
     void MoveSteps(NoteSource gesture, int X, int Y);
@@ -159,7 +160,10 @@ private:
     TakeControl* FTake;
     TakeDialogs FTakeDialogs;
     SoundFontSetting* FSynth;
+    SettingsControl* FSettings;
+    /// The options in effect; the settings row's values as last told.
     StartOptions FOptions;
+    std::unique_ptr<SettingsRow> FRow;
     std::unique_ptr<TMidiOut> MidiOut;
     int ch = 0;
     int note = 0;

@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "app/SettingsPlaces.h"
 #include "take/FinishTake.h"
 #include "take/TakeFileCheck.h"
 #include "tuning/ShippedTunings.h"
@@ -18,13 +19,15 @@ OptionChecks ProgramOptionChecks() {
     };
     checks.shippedTunings = [] { return ShippedTunings(); };
     checks.shippedTuningFolder = ShippedTuningFolder();
+    checks.presets = [] { return ListPresets(OwnPresetFolder(), ShippedPresetFolder()); };
+    checks.settingsFile = SettingsFilePath();
     return checks;
 }
 
 Program::Program(const OptionTable& table, StartOptions options,
-                 SystemMidiOutService::Options serviceOptions)
+                 SystemMidiOutService::Options serviceOptions, SettingsStore* settings)
     : FTable(table), FOptions(std::move(options)), FService(std::move(serviceOptions)),
-      FTake(FService) {
+      FTake(FService), FSettings(settings) {
     if (!FOptions.record.empty()) {
         FTake.RecordInto(FOptions.record);
     }
@@ -37,14 +40,25 @@ Program::~Program() {
 
 TFormMain& Program::OpenWindow() {
     if (!FWindow) {
-        FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService);
+        FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService,
+                                              FSettings);
     }
     return *FWindow;
+}
+
+void Program::CloseWindow() {
+    FWindow.reset();
+    if (FSettings != nullptr) {
+        FSettings->Flush();
+    }
 }
 
 void Program::SilenceAndFinish() {
     FService.SilenceAll();
     FinishTake(FTake);
+    if (FSettings != nullptr) {
+        FSettings->Flush();
+    }
 }
 
 } // namespace aerolyre

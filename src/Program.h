@@ -1,8 +1,10 @@
 // The program as main assembles it: the system MIDI service, the take recorder's pass-through
-// over it, and the window on that pass-through, wired together. The tests build the same.
+// over it, and the window on that pass-through, wired together with the settings. The tests
+// build the same.
 #pragma once
 
 #include "FormMainU.h"
+#include "app/SettingsStore.h"
 #include "devices/SystemMidiOutService.h"
 #include "options/OptionTable.h"
 #include "take/TakeRecorder.h"
@@ -12,30 +14,34 @@
 namespace aerolyre {
 
 /// The checks of the option table as the program makes them: a SoundFont that FluidSynth takes,
-/// a take's file that can be written, the tunings that ship beside the program.
+/// a take's file that can be written, the tunings and presets that ship beside the program,
+/// the player's presets and the settings file (see app/SettingsPlaces.h).
 OptionChecks ProgramOptionChecks();
 
 class Program {
 public:
     /// The service and the take; needs no application object, so that main can list the
     /// ports while Qt starts. A --record file in options starts its take here; the window's
-    /// first settings are its set-up. table must outlive the program.
+    /// first settings are its set-up. The window tells settings (nullptr: nothing is kept)
+    /// its changes. table and settings must outlive the program.
     Program(const OptionTable& table, StartOptions options,
-            SystemMidiOutService::Options serviceOptions);
+            SystemMidiOutService::Options serviceOptions, SettingsStore* settings = nullptr);
     /// Closes the window first, then finishes the take (see FinishTake), then the service.
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     /// Creates the window on the take's pass-through, with the take and the service's
-    /// SoundFont for Record, Save MIDI File and SoundFont…. Needs the application object; a
-    /// second call returns the same window.
+    /// SoundFont for Record, Save MIDI File and SoundFont…, and the settings. Needs the
+    /// application object; a second call returns the same window.
     TFormMain& OpenWindow();
-    /// Destroys the window, which closes its port: before the application object goes.
-    void CloseWindow() { FWindow.reset(); }
+    /// Destroys the window, which closes its port, and writes the settings that are due:
+    /// before the application object goes.
+    void CloseWindow();
 
     /// For the ends that skip the window's close (exit() from a library): every device
-    /// silenced and closed, the take finished (see FinishTake). Safe to call more than once.
+    /// silenced and closed, the take finished (see FinishTake), the settings due written.
+    /// Safe to call more than once.
     void SilenceAndFinish();
 
     SystemMidiOutService& Service() { return FService; }
@@ -48,6 +54,7 @@ private:
     StartOptions FOptions;
     SystemMidiOutService FService;
     TakeRecorder FTake;
+    SettingsStore* FSettings;
     std::unique_ptr<TFormMain> FWindow;
 };
 

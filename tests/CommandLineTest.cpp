@@ -39,6 +39,40 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_FALSE(line.options.tuning);
     EXPECT_FALSE(line.options.keyboardMapping);
     EXPECT_EQ(line.options.bendRange, 0);
+    EXPECT_EQ(line.options.note, 72);
+    EXPECT_EQ(line.options.voice, 80);
+    EXPECT_EQ(line.options.range, 36);
+    EXPECT_EQ(line.options.channel, 1);
+    EXPECT_FALSE(line.options.noDraw);
+    EXPECT_FALSE(line.options.noSettings);
+    EXPECT_TRUE(line.given.empty());
+}
+
+// The settings row, and a preset by its name in any case, whose values the options given
+// beside it override, wherever they stand.
+TEST(CommandLine, TakesTheSettingsRowAndAPreset) {
+    const CommandLine row = Parse({"--note", "118", "--voice", "1", "--range", "72", "--channel",
+                                   "16", "--no-draw", "--no-settings"});
+    ASSERT_FALSE(row.exits) << row.error;
+    EXPECT_EQ(row.options.note, 118);
+    EXPECT_EQ(row.options.voice, 1);
+    EXPECT_EQ(row.options.range, 72);
+    EXPECT_EQ(row.options.channel, 16);
+    EXPECT_TRUE(row.options.noDraw);
+    EXPECT_TRUE(row.options.noSettings);
+    const CommandLine preset = Parse({"--bend-range", "12", "--preset", "mpe SYNTH 48"});
+    ASSERT_FALSE(preset.exits) << preset.error;
+    EXPECT_TRUE(preset.options.mpe);
+    EXPECT_EQ(preset.options.loudness, LoudnessTarget::Cc74);
+    EXPECT_EQ(preset.options.bendRange, 12);
+    EXPECT_EQ(preset.given, (std::vector<std::string>{"preset", "bend-range"}));
+    // A preset's file, by a path; one with lines that do not read is used for the rest.
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("mine.conf")).toStdString();
+    std::ofstream(file) << "voice=41\nvoice=0\n";
+    const CommandLine own = Parse({"--preset", QString::fromStdString(file)});
+    ASSERT_FALSE(own.exits) << own.error;
+    EXPECT_EQ(own.options.voice, 41);
 }
 
 // The tunings that ship with the program are found beside it, also in the build tree; a
@@ -217,6 +251,23 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--bend-range", "2.5"}, "--bend-range takes a whole number of semitones from 1 to 96"},
         {{"--bend-range", "two"}, "--bend-range takes a whole number of semitones from 1 to 96"},
         {{"play"}, "unexpected argument \"play\""},
+        {{"--note", "20"}, "--note takes a whole number from 21 to 118, not \"20\""},
+        {{"--note", "119"}, "--note takes a whole number from 21 to 118, not \"119\""},
+        {{"--note", "C4"}, "--note takes a whole number from 21 to 118"},
+        {{"--voice", "0"}, "--voice takes a whole number from 1 to 128, not \"0\""},
+        {{"--voice", "129"}, "--voice takes a whole number from 1 to 128"},
+        {{"--range", "37"}, "--range takes an even whole number from 6 to 72, not \"37\""},
+        {{"--range", "4"}, "--range takes an even whole number from 6 to 72"},
+        {{"--range", "74"}, "--range takes an even whole number from 6 to 72"},
+        {{"--channel", "0"}, "--channel takes a whole number from 1 to 16, not \"0\""},
+        {{"--channel", "17"}, "--channel takes a whole number from 1 to 16"},
+        {{"--no-draw=yes"}, "--no-draw"},
+        {{"--preset", "Synth bending"},
+         "--preset takes the name of a preset (General MIDI, MPE synth 24, MPE synth 48, Synth "
+         "bending 2, Synth bending 12) or a preset's file, not \"Synth bending\""},
+        {{"--preset", "/nonexistent/p.conf"},
+         "--preset: /nonexistent/p.conf: No such file or directory"},
+        {{"--preset", dir.path()}, "--preset: " + dir.path().toStdString() + ": Is a directory"},
     };
     for (const auto& c : cases) {
         const CommandLine line = Parse(c.arguments);
@@ -254,7 +305,18 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
                               "Bb",
                               "--tuning <FILE>",
                               "--kbm <FILE>",
-                              "--bend-range <SEMITONES>"}) {
+                              "--bend-range <SEMITONES>",
+                              "--note <NOTE>",
+                              "--voice <VOICE>",
+                              "--range <SEMITONES>",
+                              "--channel <CH>",
+                              "--no-draw",
+                              "--preset <NAME>",
+                              "--no-settings",
+                              "The presets that ship with the program, for --preset:\nGeneral "
+                              "MIDI, MPE synth 24, MPE synth 48, Synth bending 2, Synth bending "
+                              "12.",
+                              "The settings are kept in "}) {
         EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
     }
     // The folder of the shipped tunings and their files, wrapped as the rest.

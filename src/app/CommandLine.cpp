@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "options/SettingsText.h"
+
 #include <QCommandLineParser>
 
 #include <algorithm>
@@ -92,6 +94,34 @@ std::string ShippedTuningsHelp(const OptionTable& table) {
            Wrapped(words);
 }
 
+// The presets that ship, for --preset, and where the settings file lies.
+std::string PresetsHelp(const OptionTable& table) {
+    std::vector<std::string> words;
+    for (const Preset& preset : table.Presets()) {
+        if (!preset.own) {
+            words.push_back(preset.name + ",");
+        }
+    }
+    std::string help;
+    if (!words.empty()) {
+        words.back().back() = '.';
+        help += "\nThe presets that ship with the program, for --preset:\n" + Wrapped(words);
+    }
+    if (!table.SettingsFile().empty()) {
+        help += "\nThe settings are kept in " + table.SettingsFile() + ".\n";
+    }
+    return help;
+}
+
+const OptionRow* RowNamed(const OptionTable& table, const std::string& name) {
+    for (const OptionRow& row : table.Rows()) {
+        if (row.name == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 CommandLine Failed(const std::string& line) {
     CommandLine result;
     result.exits = true;
@@ -102,7 +132,8 @@ CommandLine Failed(const std::string& line) {
 
 } // namespace
 
-CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments) {
+CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments,
+                             const StartingOptions& start) {
     QCommandLineParser parser;
     // "-platformx" is one unknown option, as Qt's own options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -136,7 +167,7 @@ CommandLine ParseCommandLine(const OptionTable& table, const QStringList& argume
         text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
                                "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
                                "that Qt documents.\n");
-        text += QString::fromStdString(ShippedTuningsHelp(table));
+        text += QString::fromStdString(ShippedTuningsHelp(table) + PresetsHelp(table));
         result.output = text.toStdString();
         return result;
     }
@@ -145,21 +176,48 @@ CommandLine ParseCommandLine(const OptionTable& table, const QStringList& argume
         result.output = std::string("aerolyre ") + AEROLYRE_VERSION + "\n";
         return result;
     }
-    for (const OptionRow& row : table.Rows()) {
-        const QString name = QString::fromStdString(row.name);
-        if (!parser.isSet(name)) {
-            continue;
-        }
-        if (row.valueName.empty()) {
-            row.turn(result.options, true);
-        } else if (const std::string why =
-                       row.read(result.options, parser.value(name).toStdString());
-                   !why.empty()) {
-            return Failed("--" + row.name + why);
+    if (start) {
+        result.options = start(parser.isSet(QString::fromUtf8(NoSettingsOption)));
+    }
+    // A preset first: the options given beside it override it.
+    for (const bool first : {true, false}) {
+        for (const OptionRow& row : table.Rows()) {
+            const QString name = QString::fromStdString(row.name);
+            if (row.setsOthers != first || !parser.isSet(name)) {
+                continue;
+            }
+            result.given.push_back(row.name);
+            if (row.valueName.empty()) {
+                row.turn(result.options, true);
+            } else if (const std::string why =
+                           row.read(result.options, parser.value(name).toStdString());
+                       !why.empty()) {
+                return Failed("--" + row.name + why);
+            }
         }
     }
-    if (const OptionConflict* conflict = ConflictIn(result.options)) {
-        return Failed("--" + conflict->first + " and --" + conflict->second + ": " + conflict->why);
+    // What the settings or the preset set gives way to an option given; two options given
+    // that cannot go together are a bad command line.
+    const StartOptions defaults;
+    const auto yields = [&result, &defaults](const OptionRow* row) {
+        return row != nullptr &&
+               std::find(result.given.begin(), result.given.end(), row->name) ==
+                   result.given.end() &&
+               KeptValue(*row, result.options) != KeptValue(*row, defaults);
+    };
+    while (const OptionConflict* conflict = ConflictIn(result.options)) {
+        const OptionRow* first = RowNamed(table, conflict->first);
+        const OptionRow* second = RowNamed(table, conflict->second);
+        const OptionRow* yielding = yields(first) ? first : yields(second) ? second : nullptr;
+        if (yielding == nullptr) {
+            return Failed("--" + conflict->first + " and --" + conflict->second + ": " +
+                          conflict->why);
+        }
+        const std::string& other = yielding == first ? conflict->second : conflict->first;
+        result.warnings += "aerolyre: " + yielding->name + "=" +
+                           KeptValue(*yielding, result.options) + " gives way to --" + other +
+                           ": " + conflict->why + "\n";
+        CopyOption(*yielding, defaults, result.options);
     }
     return result;
 }

@@ -1,12 +1,15 @@
 #include "options/OptionTable.h"
 
 #include "base/PlainText.h"
+#include "base/SmallFile.h"
 #include "midi/DeviceNames.h"
+#include "options/SettingsText.h"
 #include "play/FixedBendRange.h"
 #include "play/PitchPath.h"
 #include "play/Rounding.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -74,8 +77,8 @@ OptionRow Row(const char* name, const char* valueName, std::string help) {
 }
 
 // An option that is on or off on the command line only.
-OptionRow Switch(const char* name, const char* help, bool StartOptions::*field) {
-    OptionRow row = Row(name, "", help);
+OptionRow Switch(const char* name, std::string help, bool StartOptions::*field) {
+    OptionRow row = Row(name, "", std::move(help));
     row.isOn = [field](const StartOptions& o) { return o.*field; };
     row.turn = [field](StartOptions& o, bool on) { o.*field = on; };
     return row;
@@ -151,6 +154,31 @@ OptionRow FileValue(const char* name, std::string help, const char* menuText,
     return row;
 }
 
+// A whole number of the settings row, whose box is its menu; a step of 2 takes even numbers.
+OptionRow SettingNumber(const char* name, const char* valueName, std::string help,
+                        int StartOptions::*field, SettingLimits limits) {
+    OptionRow row = Row(name, valueName, std::move(help));
+    row.read = [field, limits](StartOptions& o, const std::string& text) -> std::string {
+        const std::optional<long long> number = WholeNumberOf(text);
+        if (!number || *number < limits.lowest || *number > limits.highest ||
+            (*number - limits.lowest) % limits.step != 0) {
+            return std::string(limits.step == 2 ? " takes an even" : " takes a") +
+                   " whole number from " + std::to_string(limits.lowest) + " to " +
+                   std::to_string(limits.highest) + ", not " + Quoted(text);
+        }
+        o.*field = static_cast<int>(*number);
+        return {};
+    };
+    row.write = [field](const StartOptions& o) { return std::to_string(o.*field); };
+    return row;
+}
+
+// What runs once: the settings file and presets keep no such option.
+OptionRow Once(OptionRow row) {
+    row.remembered = false;
+    return row;
+}
+
 // ---- The rows ----
 
 OptionRow PortRow() {
@@ -167,6 +195,12 @@ OptionRow PortRow() {
         return {};
     };
     row.write = [](const StartOptions& o) { return o.port; };
+    // Off: the default port, as a settings file holds it.
+    row.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.port.clear();
+        }
+    };
     return row;
 }
 
@@ -267,6 +301,7 @@ OptionRow RecordRow(const std::shared_ptr<const OptionChecks>& checks) {
         return {};
     };
     row.write = [](const StartOptions& o) { return o.record; };
+    row.remembered = false;
     return row;
 }
 
@@ -285,6 +320,12 @@ OptionRow SoundFontRow(const std::shared_ptr<const OptionChecks>& checks) {
         [](const StartOptions& o) { return o.soundFont; });
     row.menuGroup = true;
     row.effects = Synth;
+    // Off: the best SoundFont at the standard places.
+    row.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.soundFont.clear();
+        }
+    };
     return row;
 }
 
@@ -357,6 +398,11 @@ OptionRow KbmRow() {
             return o.keyboardMapping ? o.keyboardMapping->file : std::string();
         });
     row.effects = Repaint;
+    row.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.keyboardMapping.reset();
+        }
+    };
     return row;
 }
 
@@ -378,6 +424,9 @@ OptionRow BendRangeRow() {
             o.bendRange = 0;
         }
     };
+    row.write = [](const StartOptions& o) {
+        return o.bendRange == 0 ? std::string() : std::to_string(o.bendRange);
+    };
     row.choices = [number = row.choices](const StartOptions& o) {
         std::vector<OptionChoice> choices{{"Off (half of Range)", "", {}, o.bendRange == 0}};
         for (OptionChoice& choice : number(o)) {
@@ -390,11 +439,74 @@ OptionRow BendRangeRow() {
     return row;
 }
 
-std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
+// Says line where the checks send it, else on stderr.
+void WarnOf(const OptionChecks& checks, const std::string& line) {
+    if (checks.warn) {
+        checks.warn(line);
+    } else {
+        std::fprintf(stderr, "aerolyre: %s\n", line.c_str());
+    }
+}
+
+// A preset by its name or its file, read by the table's rows onto the options; the rows given
+// with it override it.
+OptionRow PresetRow(const std::shared_ptr<const OptionChecks>& checks,
+                    const std::vector<OptionRow>* rows) {
+    OptionRow row = Once(Row(PresetOption, "NAME",
+                             "Start with the settings of a preset, by its name in any case: one "
+                             "saved from Options > Presets, or one that ships (see below); or a "
+                             "preset's FILE (a path with a \"/\" or ending in .conf). Options "
+                             "given beside it override it."));
+    row.menu = MenuEntry::Presets;
+    row.menuText = "Presets";
+    row.menuGroup = true;
+    row.fileEntry = "Open file…";
+    row.fileFilter = "Presets (*.conf);;All files (*)";
+    row.effects = Settings | Resend | Repaint;
+    row.setsOthers = true;
+    row.read = [checks, rows](StartOptions& o, const std::string& text) -> std::string {
+        std::string file = text;
+        if (!IsPresetFile(text)) {
+            const std::vector<Preset> presets =
+                checks->presets ? checks->presets() : std::vector<Preset>{};
+            const std::optional<Preset> found = FindPreset(presets, text);
+            if (!found) {
+                std::vector<std::string> names;
+                for (const Preset& preset : presets) {
+                    names.push_back(preset.name);
+                }
+                return " takes the name of a preset" +
+                       (names.empty() ? std::string() : " (" + Join(names, ", ") + ")") +
+                       " or a preset's file, not " + Quoted(text);
+            }
+            file = found->file;
+        }
+        const SmallFile read = ReadSmallFile(file, SettingsFileLimit);
+        if (!read.error.empty()) {
+            return ": " + file + ": " + read.error;
+        }
+        for (const std::string& line : ReadSettingsText(*rows, file, read.bytes, o)) {
+            WarnOf(*checks, line);
+        }
+        return {};
+    };
+    row.write = [](const StartOptions&) { return std::string(); };
+    row.choices = [checks](const StartOptions&) {
+        std::vector<OptionChoice> choices;
+        for (const Preset& preset : checks->presets ? checks->presets() : std::vector<Preset>{}) {
+            choices.push_back({preset.name, preset.file, {}, false});
+        }
+        return choices;
+    };
+    return row;
+}
+
+std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks,
+                                 const std::vector<OptionRow>* rows) {
     return {
         PortRow(),
-        Switch("list-ports", "Print the MIDI outputs, one per line, and exit.",
-               &StartOptions::listPorts),
+        Once(Switch("list-ports", "Print the MIDI outputs, one per line, and exit.",
+                    &StartOptions::listPorts)),
         Toggle("labels", "Name the semitone lines at the top of the board (C4 = MIDI note 60).",
                "Note labels", &StartOptions::labels, Repaint),
         ScaleRow(),
@@ -421,13 +533,56 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         TuningRow(checks),
         KbmRow(),
         BendRangeRow(),
+        // The settings row, which is its own menu; then the settings a run starts from.
+        SettingNumber("note", "NOTE",
+                      "Start with this base note, the Note box's " +
+                          std::to_string(NoteLimits.lowest) + " to " +
+                          std::to_string(NoteLimits.highest) +
+                          ", kept within the range's bounds as a typed one. Default: " +
+                          std::to_string(NoteLimits.initial) + ".",
+                      &StartOptions::note, NoteLimits),
+        SettingNumber("voice", "VOICE",
+                      "Start with this voice, " + std::to_string(VoiceLimits.lowest) + " to " +
+                          std::to_string(VoiceLimits.highest) +
+                          " (the General MIDI program plus 1). Default: " +
+                          std::to_string(VoiceLimits.initial) + ".",
+                      &StartOptions::voice, VoiceLimits),
+        SettingNumber("range", "SEMITONES",
+                      "Start with this range, the board's span: an even number of semitones from " +
+                          std::to_string(RangeLimits.lowest) + " to " +
+                          std::to_string(RangeLimits.highest) +
+                          ". Default: " + std::to_string(RangeLimits.initial) + ".",
+                      &StartOptions::range, RangeLimits),
+        SettingNumber("channel", "CH",
+                      "Start on this MIDI channel, " + std::to_string(ChannelLimits.lowest) +
+                          " to " + std::to_string(ChannelLimits.highest) +
+                          ". Default: " + std::to_string(ChannelLimits.initial) + ".",
+                      &StartOptions::channel, ChannelLimits),
+        Switch("no-draw", "Start with Draw unticked: playing leaves no trail on the board.",
+               &StartOptions::noDraw),
+        PresetRow(checks, rows),
+        Once(Switch(
+            NoSettingsOption,
+            "Start as the window alone does, and read and write no settings file (see below).",
+            &StartOptions::noSettings)),
     };
 }
 
 } // namespace
 
 OptionTable::OptionTable(OptionChecks checks)
-    : FChecks(std::make_shared<const OptionChecks>(std::move(checks))), FRows(MakeTable(FChecks)) {}
+    : FChecks(std::make_shared<const OptionChecks>(std::move(checks))),
+      FRows(std::make_unique<std::vector<OptionRow>>()) {
+    *FRows = MakeTable(FChecks, FRows.get());
+}
+
+std::vector<Preset> OptionTable::Presets() const {
+    return FChecks->presets ? FChecks->presets() : std::vector<Preset>{};
+}
+
+void OptionTable::Warn(const std::string& line) const {
+    WarnOf(*FChecks, line);
+}
 
 std::vector<ShippedTuning> OptionTable::ShippedTunings() const {
     return FChecks->shippedTunings ? FChecks->shippedTunings() : std::vector<ShippedTuning>{};

@@ -1,11 +1,12 @@
 // The start options, each declared once here: its command-line name and value, its help
-// line, its entry in the Options menu, and what a change of it in the menu asks of the
-// window. The command line, --help, the Options menu and the window's handling of a change
-// all read this table; the values themselves live in StartOptions, whose initial values are
-// the defaults.
+// line, its entry in the Options menu, what a change of it in the menu asks of the window, and
+// whether the settings file keeps it. The command line, --help, the Options menu, the window's
+// handling of a change and the settings file all read this table; the values themselves live
+// in StartOptions, whose initial values are the defaults.
 #pragma once
 
 #include "options/Options.h"
+#include "options/Presets.h"
 #include "tuning/ShippedTunings.h"
 
 #include <functional>
@@ -21,6 +22,9 @@ enum class MenuEntry {
     Toggle, ///< a check mark
     Choice, ///< a submenu of values, one checked (and an entry that asks for a file)
     File,   ///< an entry that asks for a file
+    /// A submenu: Save as…, the presets (choose one to load), Delete… and an entry that asks
+    /// for a file.
+    Presets,
 };
 
 /// What a change of the option in the menu asks of the window, beyond giving the instrument
@@ -31,7 +35,15 @@ enum OptionEffect : unsigned {
     Resend = 1u << 1,  ///< the settings go out again
     Take = 1u << 2,    ///< recording turns on or off
     Synth = 1u << 3,   ///< the built-in synth reopens with the SoundFont
+    /// The settings row and the device list take the options' values (a preset), and the
+    /// built-in synth the SoundFont when it changed.
+    Settings = 1u << 4,
 };
+
+/// The options whose names the program and the window use.
+inline constexpr const char* PortOption = "port";
+inline constexpr const char* PresetOption = "preset";
+inline constexpr const char* NoSettingsOption = "no-settings";
 
 /// One value offered in a choice's submenu.
 struct OptionChoice {
@@ -53,6 +65,12 @@ struct OptionRow {
     /// A choice's last entry, which asks for a file ("From file…"); empty: none.
     std::string fileEntry;
     unsigned effects = NoEffect;
+    /// Kept in the settings file and in presets; what runs once (--list-ports, --record,
+    /// --preset, --no-settings) is not.
+    bool remembered = true;
+    /// Sets other options (a preset): the command line reads it before the others given,
+    /// which then override it.
+    bool setsOthers = false;
 
     /// A switch or a toggle: whether it is on, and turning it on or off. A choice whose
     /// offered value is empty turns the option off with it.
@@ -62,7 +80,8 @@ struct OptionRow {
     /// follows "--name" in the error line (" takes a whole number from 0 to 100, not \"x\"");
     /// options then stay as they were.
     std::function<std::string(StartOptions&, const std::string& text)> read;
-    /// A value as the command line writes it.
+    /// A value as the command line writes it; empty when the option is off (which turn, when
+    /// set, makes it again).
     std::function<std::string(const StartOptions&)> write;
     /// A choice: the values offered, for the options as they are; a value given on the
     /// command line that the menu does not offer is offered too.
@@ -85,12 +104,18 @@ const OptionConflict* ConflictIn(const StartOptions& options);
 /// Checks of a value that only the layers above can make: whether FluidSynth takes a file as
 /// a SoundFont, whether a take can be written to a file. Each returns empty for a good value,
 /// else why not, as the text that follows "--name". Unset, a value passes. And what only they
-/// can find: the tunings that ship with the program (unset: none) and their folder.
+/// can find: the tunings that ship with the program (unset: none) and their folder, the
+/// presets (the player's and those that ship; unset: none, and only a preset's file is
+/// found), where the settings file lies (for --help), and where a line about a file that did
+/// not read wholly goes (unset: stderr).
 struct OptionChecks {
     std::function<std::string(const std::string& file)> soundFont;
     std::function<std::string(const std::string& file)> record;
     std::function<std::vector<ShippedTuning>()> shippedTunings;
     std::string shippedTuningFolder;
+    std::function<std::vector<Preset>()> presets;
+    std::string settingsFile;
+    std::function<void(const std::string& line)> warn;
 };
 
 /// Every option, in the order of --help and of the Options menu, with the checks of the
@@ -99,14 +124,22 @@ class OptionTable {
 public:
     explicit OptionTable(OptionChecks checks = {});
 
-    const std::vector<OptionRow>& Rows() const { return FRows; }
+    const std::vector<OptionRow>& Rows() const { return *FRows; }
     /// The tunings that ship with the program, as the checks find them (none without).
     std::vector<ShippedTuning> ShippedTunings() const;
     const std::string& ShippedTuningFolder() const { return FChecks->shippedTuningFolder; }
+    /// The presets, as the checks find them now (none without).
+    std::vector<Preset> Presets() const;
+    /// Where the settings file lies; empty when the checks do not say.
+    const std::string& SettingsFile() const { return FChecks->settingsFile; }
+    /// Says line ("FILE:LINE: reason") where the checks send it, else on stderr.
+    void Warn(const std::string& line) const;
 
 private:
     std::shared_ptr<const OptionChecks> FChecks;
-    std::vector<OptionRow> FRows;
+    // Apart, so that the preset's row can read a preset by the other rows wherever the table
+    // goes.
+    std::unique_ptr<std::vector<OptionRow>> FRows;
 };
 
 } // namespace aerolyre

@@ -1,10 +1,12 @@
 // What a run starts with beyond the window's layout: how the instrument plays, and what the
 // program and the window add to it. Every choice starts off (or at the layout's value), so a
 // run without options plays exactly as the window alone does. The same choices are offered on
-// the command line and in the window's Options menu.
+// the command line, in the window's Options menu (or its settings row) and in the settings
+// file.
 #pragma once
 
 #include "play/PlayOptions.h"
+#include "play/SettingsLimits.h"
 
 #include <string>
 
@@ -24,6 +26,16 @@ struct StartOptions : PlayOptions {
     std::string record;
     /// The take records: from the start with a record file, and as the menu's Record says.
     bool recording = false;
+    /// The settings row's boxes, each within its limits (play/SettingsLimits.h); the window
+    /// keeps the note within the range's bounds.
+    int note = NoteLimits.initial;
+    int voice = VoiceLimits.initial;
+    int range = RangeLimits.initial;
+    int channel = ChannelLimits.initial;
+    /// Draw unticked: playing leaves no trail.
+    bool noDraw = false;
+    /// No settings file is read or written.
+    bool noSettings = false;
 };
 
 } // namespace aerolyre

@@ -1,9 +1,12 @@
 #include "ui/OptionsButton.h"
 
+#include "options/SettingsText.h"
 #include "ui/HandlerBoundary.h"
+#include "ui/MessageBox.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 
 #include <map>
@@ -43,6 +46,14 @@ void OptionsButton::SetOptions(const StartOptions& options) {
     FOptions = options;
     // A value given on the command line that the menu does not offer gets an entry.
     Build();
+}
+
+void OptionsButton::Follow(const StartOptions& options) {
+    for (const OptionRow& row : FTable.Rows()) {
+        if (row.menu == MenuEntry::None && row.remembered) {
+            CopyOption(row, options, FOptions);
+        }
+    }
 }
 
 void OptionsButton::Build() {
@@ -117,7 +128,81 @@ void OptionsButton::AddEntry(const OptionRow& row) {
     case MenuEntry::File:
         AddFileEntry(FMenu, row, row.menuText);
         break;
+    case MenuEntry::Presets:
+        AddPresets(row);
+        break;
     }
+}
+
+void OptionsButton::AddPresets(const OptionRow& row) {
+    QMenu* presets = FMenu->addMenu(Text(row.menuText));
+    connect(presets->addAction(QStringLiteral("Save as…")), &QAction::triggered, this,
+            [this] { AskPresetName(); });
+    presets->addSeparator();
+    // Each preset loads when chosen; none is checked, as a preset only sets what it names.
+    for (const OptionChoice& choice : row.choices(FOptions)) {
+        QAction* action = presets->addAction(Text(choice.text));
+        FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
+        connect(action, &QAction::triggered, this,
+                [this, index = FEntries.size() - 1] { Choose(FEntries[index]); });
+    }
+    presets->addSeparator();
+    connect(presets->addAction(QStringLiteral("Delete…")), &QAction::triggered, this,
+            [this] { AskPresetToDelete(); });
+    AddFileEntry(presets, row, row.fileEntry);
+}
+
+void OptionsButton::AskPresetName() {
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Save as preset"),
+        QStringLiteral("The preset's name (one of yours of that name is replaced):"),
+        QLineEdit::Normal, QString(), &ok);
+    if (ok) {
+        RunHandler([this, &name] { SavePresetAs(name.toStdString()); });
+    }
+}
+
+void OptionsButton::AskPresetToDelete() {
+    QStringList own;
+    for (const Preset& preset : FTable.Presets()) {
+        if (preset.own) {
+            own << Text(preset.name);
+        }
+    }
+    if (own.isEmpty()) {
+        MessageBox::Show(QStringLiteral("There is no preset of yours to delete; those that ship "
+                                        "with the program stay."));
+        return;
+    }
+    bool ok = false;
+    const QString name =
+        QInputDialog::getItem(this, QStringLiteral("Delete preset"),
+                              QStringLiteral("The preset to delete:"), own, 0, false, &ok);
+    if (ok) {
+        RunHandler([this, &name] { DeletePreset(name.toStdString()); });
+    }
+}
+
+void OptionsButton::SavePresetAs(const std::string& name) {
+    if (FSettings == nullptr) {
+        throw std::runtime_error("No presets are kept here.");
+    }
+    FSettings->SavePreset(name, FOptions);
+    RemakeLater();
+}
+
+void OptionsButton::DeletePreset(const std::string& name) {
+    if (FSettings == nullptr) {
+        throw std::runtime_error("No presets are kept here.");
+    }
+    FSettings->DeletePreset(name);
+    RemakeLater();
+}
+
+void OptionsButton::RemakeLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { Build(); }, Qt::QueuedConnection);
 }
 
 void OptionsButton::AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text) {
@@ -164,6 +249,9 @@ void OptionsButton::Take(const OptionRow& row, const StartOptions& changed) {
 
 void OptionsButton::ShowChecks() {
     for (const Entry& entry : FEntries) {
+        if (entry.row->menu == MenuEntry::Presets) {
+            continue; // none is checked
+        }
         if (entry.row->menu == MenuEntry::Toggle) {
             entry.action->setChecked(entry.row->isOn(FOptions));
         } else {
@@ -210,12 +298,9 @@ bool OptionsButton::OffersChanged(const OptionRow& row) const {
 
 void OptionsButton::Change(const OptionRow& row) {
     ShowChecks();
-    // A file chosen is offered beside the choice's others: the menu is made again, once the
-    // entry that is running this has returned (deleting it now would pull it from under
-    // itself).
-    if (!row.fileEntry.empty() && OffersChanged(row)) {
-        QMetaObject::invokeMethod(
-            this, [this] { Build(); }, Qt::QueuedConnection);
+    // A file chosen is offered beside the choice's others.
+    if (!row.fileEntry.empty() && row.menu != MenuEntry::Presets && OffersChanged(row)) {
+        RemakeLater();
     }
     if (OnChange) {
         RunHandler([this, &row] { OnChange(row); });

@@ -1,12 +1,14 @@
 // The Options button at the right end of the settings row and its menu, made from the option
 // table: a check mark for each toggle, a submenu of values for each choice (with an entry
 // that asks for a file when the choice has one), an entry that asks for a file for each file,
-// in the table's order. A change that would set two options that cannot go together is
-// refused with the reason, and the options stay as they were. The button only holds the
-// options and says which one the user changed.
+// and the presets' submenu (Save as…, the presets, Delete…, Open file…), in the table's
+// order. A change that would set two options that cannot go together is refused with the
+// reason, and the options stay as they were. The button holds the options and says which one
+// the user changed; the presets saved and deleted go to the settings it is given.
 #pragma once
 
 #include "options/OptionTable.h"
+#include "options/SettingsControl.h"
 
 #include <QToolButton>
 
@@ -29,6 +31,18 @@ public:
     /// Shows options in the menu; no handler runs.
     void SetOptions(const StartOptions& options);
     const StartOptions& Options() const { return FOptions; }
+    /// Takes from options the values that the menu does not show (the settings row, the
+    /// port), so that a preset changes only what it names and Save as… saves what plays.
+    void Follow(const StartOptions& options);
+    /// Where Save as… and Delete… go; nullptr (the start): those entries do nothing.
+    void SetSettings(SettingsControl* settings) { FSettings = settings; }
+
+    /// Save as…, with the name the user gave: the options as the player's preset name, then
+    /// the menu offers it. Throws std::runtime_error with the reason when it cannot (a name
+    /// that cannot be a file's, a file that cannot be written, no settings given).
+    void SavePresetAs(const std::string& name);
+    /// Delete…, with the preset the user chose; throws std::runtime_error with the reason.
+    void DeletePreset(const std::string& name);
 
     /// Runs after the user changed the option of row in the menu; Options() holds the new
     /// value.
@@ -58,6 +72,12 @@ private:
     void Build();
     void AddEntry(const OptionRow& row);
     void AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text);
+    void AddPresets(const OptionRow& row);
+    void AskPresetName();
+    void AskPresetToDelete();
+    /// The menu made again once the entry that is running has returned (deleting it now would
+    /// pull it from under itself).
+    void RemakeLater();
     /// The choice of row that the menu shows as text in submenu, for the options as they are.
     std::optional<OptionChoice> ChoiceNow(const OptionRow& row, const std::string& text,
                                           const std::string& submenu) const;
@@ -75,6 +95,7 @@ private:
     const OptionTable& FTable;
     QMenu* FMenu;
     StartOptions FOptions;
+    SettingsControl* FSettings = nullptr;
     std::vector<Entry> FEntries;
 };
 
