@@ -52,7 +52,8 @@ start_xvfb "$scratch" 1100x600x24 || fail "no X server"
 start_jack "$scratch" 128 --no-realtime ||
     fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
 
-# Run in the scratch directory, so nothing the program writes lands in the tree.
+# Run in the scratch directory, so nothing the program writes lands in the tree; its settings
+# are the scratch's too (start_scratch), so the player's own never change the picture.
 mkdir "$scratch/work"
 (cd "$scratch/work" && exec "$program" "${program_arguments[@]}") >"$scratch/app.log" 2>&1 &
 app_pid=$!

@@ -32,6 +32,7 @@ e2e_setup() {
     need_tools "$@"
     start_scratch e2e
     work="$scratch"
+    # shellcheck disable=SC2034  # for the scripts that source this file
     settings_file="$XDG_CONFIG_HOME/aerolyre/aerolyre.conf"
     dump_pid="" program_pid="" window=""
     at_exit end_e2e
