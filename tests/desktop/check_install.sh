@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build tree the way a distribution does (DESTDIR, prefix /usr) and checks that
 # the program, the launcher, the metainfo and the icon land in the standard places, that the
-# shipped tunings land where the installed program finds them, that the tree passes
+# shipped tunings and presets land where the installed program finds them, that the tree passes
 # AppStream's tree validation, and that a software catalog composed from it holds the
 # application with its icon.
 # Usage: check_install.sh BUILD_DIR APP_ID BINARY|-
@@ -28,9 +28,14 @@ while read -r tuning; do
     [[ -f "$root/usr/share/aerolyre/tunings/$tuning" ]] ||
         fail "not installed: /usr/share/aerolyre/tunings/$tuning"
 done < <(shipped_tunings)
+while read -r preset; do
+    [[ -f "$root/usr/share/aerolyre/presets/$preset" ]] ||
+        fail "not installed: /usr/share/aerolyre/presets/$preset"
+done < <(shipped_presets)
 if [[ "$binary" != - ]]; then
     [[ -x "$root/usr/bin/$binary" ]] || fail "not installed: /usr/bin/$binary"
     check_program_finds_tunings "$root/usr/bin/$binary" "$root/usr/share/aerolyre/tunings"
+    check_program_finds_presets "$root/usr/bin/$binary"
     exec_name="$(desktop_value "$root/usr/share/applications/$id.desktop" Exec)"
     [[ -x "$root/usr/bin/${exec_name%% *}" ]] ||
         fail "the launcher runs '$exec_name', which is not installed in /usr/bin"

@@ -54,6 +54,9 @@ has_file '-rw-r--r--' "share/icons/hicolor/scalable/apps/$id.svg"
 while read -r tuning; do
     has_file '-rw-r--r--' "share/aerolyre/tunings/$tuning"
 done < <(shipped_tunings)
+while read -r preset; do
+    has_file '-rw-r--r--' "share/aerolyre/presets/$preset"
+done < <(shipped_presets)
 if [[ "$binary" != - ]]; then
     has_file '-rwxr-xr-x' "bin/$binary"
 fi

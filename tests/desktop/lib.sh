@@ -9,6 +9,27 @@ shipped_tunings() {
     (cd "$(dirname "${BASH_SOURCE[0]}")/../../resources/tunings" && ls -- *.scl)
 }
 
+# The presets that ship with the program, one file name a line, as the source tree holds them.
+shipped_presets() {
+    (cd "$(dirname "${BASH_SOURCE[0]}")/../../resources/presets" && ls -- *.conf)
+}
+
+# Fails unless the program $1 finds the shipped presets beside it: its --help names each one
+# among those for --preset.
+check_program_finds_presets() {
+    local help name
+    help="$(env -u DISPLAY JACK_NO_START_SERVER=1 "$1" --help)" ||
+        fail "$1 --help failed: $help"
+    help="$(tr '\n' ' ' <<<"$help")"
+    help="${help#*The presets that ship with the program, for --preset: }"
+    help="${help%%.*}"
+    while read -r name; do
+        [[ ", $help," == *", $name,"* ]] ||
+            fail "$1 does not find the preset $name; it names: $help"
+    done < <(cd "$(dirname "${BASH_SOURCE[0]}")/../../resources/presets" &&
+        sed -n 's/^name=//p' -- *.conf)
+}
+
 # Fails unless the program $1 finds the shipped tunings in the folder $2 beside it: its --help
 # names that folder and every tuning.
 check_program_finds_tunings() {

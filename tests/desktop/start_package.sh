@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the Debian package that build_package.sh made into a private root and checks that
-# the packaged program's libraries all resolve on this system, that it finds the tunings it
-# ships with, and that it starts and keeps running (offscreen) until it is stopped, without
-# crashing or a Qt start-up error.
+# the packaged program's libraries all resolve on this system, that it finds the tunings and
+# presets it ships with, and that it starts and keeps running (offscreen) until it is stopped,
+# without crashing or a Qt start-up error.
 # Usage: start_package.sh OUT_DIR VERSION BINARY
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -24,8 +24,9 @@ libs="$(ldd "$program" 2>&1)" || fail "ldd failed on the packaged program: $libs
 if grep -q 'not found' <<<"$libs"; then
     fail "libraries of the packaged program do not resolve: $(grep 'not found' <<<"$libs")"
 fi
-# It finds the tunings it ships with beside it.
+# It finds the tunings and presets it ships with beside it.
 check_program_finds_tunings "$program" "$root/usr/share/aerolyre/tunings"
+check_program_finds_presets "$program"
 
 # Run from an empty directory (a saved image lands there), and keep libjack from starting a
 # JACK server of its own that would outlive the test.
