@@ -185,17 +185,26 @@ TEST_F(SettingsWindowTest, APresetLoadsInOneSettingsSequence) {
     EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), 2);
     EXPECT_EQ(Opened(), std::vector<std::string>{"open 1"});
     EXPECT_EQ(Sent(), Settings(2, 1, 12));
+    // Named as it is, the port in use stays, though an earlier name holds it.
+    Service.DeviceNames = {"Port BB", "Port B"};
+    Form->EnumMidiOut();
+    Form->CmbMidiDevice->setCurrentIndex(2);
+    Forget();
+    Form->BtnOptions->FileChosen(Entry("Open file…"), PresetFile("port=Port B\nvoice=3\n"));
+    EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), 2);
+    EXPECT_EQ(Opened(), std::vector<std::string>{});
+    EXPECT_EQ(Sent(), Settings(2, 2, 12));
     // One that is not there: back to the default port, said on the status line.
     Forget();
     Form->BtnOptions->FileChosen(Entry("Open file…"), PresetFile("port=Gone Synth\n"));
     EXPECT_EQ(Form->CmbMidiDevice->currentIndex(), 0);
     EXPECT_EQ(StatusText(), "Gone Synth is not there: playing the built-in synth");
-    EXPECT_EQ(Sent(), Settings(2, 1, 12));
+    EXPECT_EQ(Sent(), Settings(2, 2, 12));
 
     // One that ships, from the menu; a file that does not read at all is a message box.
     Forget();
     Entry("Synth bending 2")->trigger();
-    EXPECT_EQ(Sent(), Settings(2, 1, 2));
+    EXPECT_EQ(Sent(), Settings(2, 2, 2));
     Boxes.clear();
     RunHandler(
         [this] { Form->BtnOptions->FileChosen(Entry("Open file…"), Folder.path().toStdString()); });

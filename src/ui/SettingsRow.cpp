@@ -1,5 +1,6 @@
 #include "ui/SettingsRow.h"
 
+#include "base/AsciiCase.h"
 #include "midi/DeviceNames.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
@@ -57,6 +58,10 @@ void SettingsRow::Show(const StartOptions& options) {
 }
 
 bool SettingsRow::ShowPort(const std::string& port) {
+    // The device in use stays when it is the one named, though an earlier one holds its name.
+    if (EqualsIgnoringAsciiCase(FDevices.currentText().toStdString(), port)) {
+        return false;
+    }
     std::vector<std::string> names;
     for (int i = 0; i < FDevices.count(); ++i) {
         names.push_back(FDevices.itemText(i).toStdString());

@@ -26,8 +26,9 @@ public:
     /// note within the range's bounds. No handler runs.
     void Show(const StartOptions& options);
     /// Selects the first device whose name contains port, ignoring case (empty: the default
-    /// port). A port that no device's name contains selects the default port, and the status
-    /// line and stderr say so. No handler runs. Returns whether the selection changed.
+    /// port), unless the one selected is named so. A port that no device's name contains
+    /// selects the default port, and the status line and stderr say so. No handler runs.
+    /// Returns whether the selection changed.
     bool ShowPort(const std::string& port);
     /// The boxes, Draw and the device into options; the range even, as it plays.
     void Read(StartOptions& options) const;
