@@ -19,15 +19,6 @@ namespace {
 
 using namespace aerolyre;
 
-// The device list as the window offers it.
-std::vector<std::string> DeviceList(MidiOutService& service) {
-    std::vector<std::string> devices{DefaultPortName};
-    for (std::string& name : OutputDeviceNames(service)) {
-        devices.push_back(std::move(name));
-    }
-    return devices;
-}
-
 // The window goes before the application object that its widgets need.
 class CloseWindowAtEnd {
 public:
@@ -72,7 +63,7 @@ int main(int argc, char* argv[]) {
         serviceOptions.soundFont = command.options.soundFont;
         Program program(table, command.options, serviceOptions);
         if (command.options.listPorts || !command.options.port.empty()) {
-            const std::vector<std::string> devices = DeviceList(program.Service());
+            const std::vector<std::string> devices = DeviceListItems(program.Service());
             if (command.options.listPorts) {
                 Print(stdout, devices, "");
                 return 0;

@@ -8,6 +8,7 @@
 #include "options/OptionTable.h"
 #include "play/Instrument.h"
 #include "take/TakeControl.h"
+#include "ui/ComputerKeys.h"
 #include "ui/ImageBoard.h"
 #include "ui/SoundNotice.h"
 
@@ -31,6 +32,7 @@ class QTimer;
 
 namespace aerolyre {
 
+class BoardFocus;
 class OptionsButton;
 class SpinEdit;
 class StatusBar;
@@ -114,6 +116,12 @@ public:
                          int X, int Y);
     /// Touch point Id pressed, moved or released at X, Y on the board; only MPE plays touches.
     void ImgBoardTouch(QObject* Sender, TouchPhase Phase, int Id, int X, int Y);
+    /// A computer key goes down or up on the board (see ImageBoard::OnKey): with the computer
+    /// keys on, a key's note starts or ends, or the octave or the pedal moves. True when the
+    /// key was the keyboard's.
+    bool ImgBoardKey(QObject* Sender, bool Down, int ScanCode, int Key, bool AutoRepeat);
+    /// The board lost the keyboard focus: the computer keys' notes end.
+    void ImgBoardFocusOut(QObject* Sender);
 
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
@@ -137,6 +145,14 @@ private:
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
     /// trail dot, and the status line while the gesture's note is the newest.
     void MoveSteps(NoteSource gesture, int X, int Y);
+    /// A press of gesture at X, Y: right of the left edge, its note starts with the move steps.
+    void PressSteps(NoteSource gesture, int X, int Y);
+    /// What a note played: a trail dot when dot (and Draw is ticked), the status line when
+    /// statusLine. Nothing for none.
+    void ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine);
+    /// The board's size in its pixels.
+    aerolyre::BoardSize BoardSize() const;
+
     /// The status line clears as after a release once no note is held; the rounding timer
     /// stops when no note needs it.
     void ClearStatusWhenSilent();
@@ -173,6 +189,9 @@ private:
     Ticker* FRoundingTimer = nullptr;
     /// The notice the status line shows, and what the terminal has heard of it.
     SoundNotice FNotice;
+    /// The computer's keyboard as a musical one, and the board's focus for it.
+    ComputerKeys FComputerKeys;
+    BoardFocus* FBoardFocus = nullptr;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };

@@ -4,7 +4,7 @@
 // The clock stands still unless a test moves it.
 #include "play/Instrument.h"
 #include "midi/SoundingNotes.h"
-#include "support/RecordingMidiOutService.h"
+#include "support/CorePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,65 +18,6 @@
 namespace aerolyre {
 
 namespace {
-
-using Strings = std::vector<std::string>;
-
-constexpr BoardSize Board{992, 398};
-
-class Player {
-public:
-    explicit Player(PlayOptions options = {})
-        : FInstrument(FMidi, std::move(options), [this] { return FNow; }) {
-        FMidi.Open(-1);
-        Settings({0, 72, 18});
-        (void)Sent();
-    }
-
-    // The settings as the window sends them, with voice 80 (program 79).
-    void Settings(PlaySettings settings) {
-        settings.program = 79;
-        FInstrument.ApplySettings(settings);
-    }
-    void Press(NoteSource g, int x, int y, std::optional<double> pressure = {}) {
-        if (x > 0) {
-            FInstrument.Start(g);
-            (void)FInstrument.Move(g, {x, y, pressure}, Board);
-            FInstrument.NoteOn(g);
-        }
-    }
-    void Move(NoteSource g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
-    /// The pitch that the status line names for a move.
-    double MovedPitch(NoteSource g, int x, int y) {
-        return FInstrument.Move(g, {x, y, {}}, Board).value_or(Played{}).pitch;
-    }
-    void Release(NoteSource g) { FInstrument.Release(g); }
-    /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
-    /// The newest note's pitch after each tick that sent its bend.
-    std::vector<double> Wait(int ms) {
-        std::vector<double> newest;
-        for (int waited = 0; waited < ms; waited += 5) {
-            FNow += std::chrono::milliseconds(5);
-            if (FInstrument.TickWanted()) {
-                if (const std::optional<Played> played = FInstrument.Tick()) {
-                    newest.push_back(played->pitch);
-                }
-            }
-        }
-        return newest;
-    }
-
-    /// What was sent since the last call, as "E0 00 40".
-    Strings Sent() {
-        Strings sent = FService.AllHex();
-        FService.ClearRecords();
-        return sent;
-    }
-
-    RecordingMidiOutService FService;
-    TMidiOut FMidi{FService};
-    std::chrono::steady_clock::time_point FNow{};
-    Instrument FInstrument;
-};
 
 const NoteSource Left = NoteSource::Pointer(1);
 const NoteSource Right = NoteSource::Pointer(2);

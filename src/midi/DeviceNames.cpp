@@ -1,6 +1,7 @@
 #include "midi/DeviceNames.h"
 
 #include "base/AsciiCase.h"
+#include "midi/Utf8.h"
 
 #include <algorithm>
 
@@ -21,6 +22,14 @@ std::vector<std::string> OutputDeviceNames(MidiOutService& service) {
         names.push_back(std::move(name));
     }
     return names;
+}
+
+std::vector<std::string> DeviceListItems(MidiOutService& service) {
+    std::vector<std::string> items{DefaultPortName};
+    for (const std::string& name : OutputDeviceNames(service)) {
+        items.push_back(CutToChars(name, 32));
+    }
+    return items;
 }
 
 int FindDeviceName(const std::vector<std::string>& names, std::string_view text) {

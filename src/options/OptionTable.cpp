@@ -390,6 +390,19 @@ OptionRow BendRangeRow() {
     return row;
 }
 
+OptionRow KeysRow() {
+    OptionRow row =
+        Toggle("keys",
+               "Play with the computer's keys while the board has the keyboard focus (it has it at "
+               "the start, after a click on it, and after Esc): A W S E D F T G Y H U J K O L P ; "
+               "are the semitones up from the C of Note's octave, Z and X move them an octave down "
+               "and up, Space is the sustain pedal. The pointer over the board bends the newest "
+               "key's note and sets its loudness.",
+               "Computer keys", &StartOptions::keys, Keys);
+    row.menuGroup = true;
+    return row;
+}
+
 std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
     return {
         PortRow(),
@@ -421,6 +434,8 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         TuningRow(checks),
         KbmRow(),
         BendRangeRow(),
+        // Two hands: the keys choose the notes, the pointer shapes them.
+        KeysRow(),
     };
 }
 

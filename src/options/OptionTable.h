@@ -31,6 +31,7 @@ enum OptionEffect : unsigned {
     Resend = 1u << 1,  ///< the settings go out again
     Take = 1u << 2,    ///< recording turns on or off
     Synth = 1u << 3,   ///< the built-in synth reopens with the SoundFont
+    Keys = 1u << 4,    ///< the board takes the keyboard focus, or gives it up
 };
 
 /// One value offered in a choice's submenu.

@@ -20,6 +20,9 @@ struct StartOptions : PlayOptions {
     std::string soundFont;
     /// Note names on the semitone lines at the top of the board.
     bool labels = false;
+    /// The computer's keys play notes while the board has the keyboard focus, which it has at
+    /// the start and after a click on it.
+    bool keys = false;
     /// The file that records everything played, from start to exit; empty: no such file.
     std::string record;
     /// The take records: from the start with a record file, and as the menu's Record says.

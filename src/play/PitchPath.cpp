@@ -23,6 +23,10 @@ int PitchBend(double pitch, int key, int range) {
     return static_cast<int>(std::clamp(bend, -8192.0, 8191.0));
 }
 
+int NearestKey(double pitch) {
+    return static_cast<int>(std::clamp(std::floor(pitch + 0.5), 0.0, 127.0));
+}
+
 double SnapPitch(double played, double target, int percent) {
     const double s =
         std::clamp(percent, 0, HighestSnapPercent) / static_cast<double>(HighestSnapPercent);

@@ -21,6 +21,9 @@ double BendPitch(int bend, int key, int range);
 /// r), k, r) is b.
 int PitchBend(double pitch, int key, int range);
 
+/// The MIDI key nearest to pitch (a half goes up), kept within 0-127.
+int NearestKey(double pitch);
+
 /// The pitches that the snap (and what else pulls a pitch in tune) aims at.
 class PitchTargets {
 public:
