@@ -1,9 +1,11 @@
 #include "play/Instrument.h"
 
+#include "midi/MidiVocabulary.h"
 #include "play/LoudnessPath.h"
 #include "play/TuningTargets.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace aerolyre {
 
@@ -189,10 +191,7 @@ std::optional<Played> Instrument::Move(NoteSource source, BoardPoint point, Boar
     played.y = std::clamp(point.y, 0, board.height);
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
-    double pitch = SentPitch(position);
-    if (note->rounding.Active()) {
-        pitch = note->rounding.Play(FClock(), pitch, *FTargets);
-    }
+    const double pitch = Tuned(*note, position);
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
@@ -340,12 +339,32 @@ void Instrument::Restrike(NoteRecord& note, int next, const Played& played) {
     FMidi.OutNoteOff(oldChannel, old, 0);
 }
 
-double Instrument::SentPitch(double played) const {
-    // Snap 0 sends the pitch as played.
-    if (FOptions.snapPercent <= 0) {
-        return played;
+ReachableTargets Instrument::TargetsOf(const NoteRecord& note) const {
+    // A board's note that keeps its key reaches as far as the bend goes; struck again, any.
+    if (note.source.IsKey() || FBendRange) {
+        return {*FTargets, -std::numeric_limits<double>::infinity(),
+                std::numeric_limits<double>::infinity()};
     }
-    return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
+    return {*FTargets, BendPitch(-midi::BendCentre, FSettings.note, FSettings.range),
+            BendPitch(midi::BendCentre - 1, FSettings.note, FSettings.range)};
+}
+
+bool Instrument::FullSnapRounded(const NoteRecord& note) const {
+    return FOptions.snapPercent >= HighestSnapPercent && note.rounding.Active();
+}
+
+double Instrument::Tuned(NoteRecord& note, double position) {
+    const ReachableTargets targets = TargetsOf(note);
+    // With the snap at its full, the rounding goes first, so that the vibrato it keeps moves
+    // the pitch between targets no more than the pointer does, and the pitch stays on one.
+    const bool full = FullSnapRounded(note);
+    double pitch = full || FOptions.snapPercent <= 0
+                       ? position
+                       : SnapPitch(position, targets.Nearest(position), FOptions.snapPercent);
+    if (note.rounding.Active()) {
+        pitch = note.rounding.Play(FClock(), pitch, targets);
+    }
+    return full ? targets.Nearest(pitch) : pitch;
 }
 
 int Instrument::Velocity() const {
@@ -377,9 +396,13 @@ std::optional<Played> Instrument::Tick() {
 }
 
 bool Instrument::TickNote(NoteRecord& note, Rounding::Time now) {
-    const std::optional<double> pitch = note.rounding.Tick(now, *FTargets);
+    const ReachableTargets targets = TargetsOf(note);
+    std::optional<double> pitch = note.rounding.Tick(now, targets);
     if (!pitch) {
         return false;
+    }
+    if (FullSnapRounded(note)) {
+        pitch = targets.Nearest(*pitch);
     }
     Played played = note.last;
     const int next = PlacePitch(note, *pitch, played);

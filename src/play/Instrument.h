@@ -185,8 +185,13 @@ private:
     void SendLoudness(int c, int value);
     /// The resting value of target on every channel in use.
     void RestLoudness(LoudnessTarget target);
-    /// The pitch sent for the pitch of a position: snapped towards its target.
-    double SentPitch(double played) const;
+    /// What note's pitch aims at: the targets it can reach.
+    ReachableTargets TargetsOf(const NoteRecord& note) const;
+    /// The snap at its full with rounding over time: note's pitch rounds, then snaps.
+    bool FullSnapRounded(const NoteRecord& note) const;
+    /// The pitch sent for note's position: snapped towards its target, then rounded over time
+    /// (with the snap at its full, rounded, then on its target).
+    double Tuned(NoteRecord& note, double position);
     /// The velocity of a note-on: 127, or the last loudness (at least 1) when the loudness
     /// goes to the velocity.
     int Velocity() const;

@@ -65,10 +65,7 @@ Played Instrument::PlayKeyNote(NoteRecord& note, std::optional<int> loudness) {
         played.x = std::clamp(FPointer->x, 0, FBoard.width);
         played.y = std::clamp(FPointer->y, 0, FBoard.height);
     }
-    double pitch = SentPitch(KeyPosition(note));
-    if (note.rounding.Active()) {
-        pitch = note.rounding.Play(FClock(), pitch, *FTargets);
-    }
+    const double pitch = Tuned(note, KeyPosition(note));
     if (loudness) {
         played.loudness = *loudness;
     }

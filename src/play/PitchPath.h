@@ -30,6 +30,9 @@ public:
     virtual ~PitchTargets() = default;
     /// The target nearest to pitch; of two at the same distance, the lower.
     virtual double Nearest(double pitch) const = 0;
+    /// The highest target at or below pitch, and the lowest at or above it.
+    virtual double AtOrBelow(double pitch) const = 0;
+    virtual double AtOrAbove(double pitch) const = 0;
 };
 
 /// The notes of a scale.
@@ -37,9 +40,29 @@ class ScaleTargets final : public PitchTargets {
 public:
     explicit ScaleTargets(Scale scale) : FScale(std::move(scale)) {}
     double Nearest(double pitch) const override { return FScale.Nearest(pitch); }
+    double AtOrBelow(double pitch) const override;
+    double AtOrAbove(double pitch) const override;
 
 private:
     Scale FScale;
+};
+
+/// The targets that a note can sound, from low to high: the nearest of those to a pitch;
+/// where none lies within, the nearest of all. A board's note that keeps its key reaches only
+/// as far as the bend goes.
+class ReachableTargets final : public PitchTargets {
+public:
+    /// all must outlive this object.
+    ReachableTargets(const PitchTargets& all, double low, double high)
+        : FAll(all), FLow(low), FHigh(high) {}
+    double Nearest(double pitch) const override;
+    double AtOrBelow(double pitch) const override { return FAll.AtOrBelow(pitch); }
+    double AtOrAbove(double pitch) const override { return FAll.AtOrAbove(pitch); }
+
+private:
+    const PitchTargets& FAll;
+    double FLow;
+    double FHigh;
 };
 
 /// The strongest snap, in percent: every pitch on its target.

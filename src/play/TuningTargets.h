@@ -10,6 +10,8 @@ class TuningTargets final : public PitchTargets {
 public:
     explicit TuningTargets(TuningPitches pitches) : FPitches(std::move(pitches)) {}
     double Nearest(double pitch) const override { return FPitches.Nearest(pitch); }
+    double AtOrBelow(double pitch) const override { return FPitches.AtOrBelow(pitch); }
+    double AtOrAbove(double pitch) const override { return FPitches.AtOrAbove(pitch); }
 
 private:
     TuningPitches FPitches;

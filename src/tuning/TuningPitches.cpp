@@ -55,6 +55,35 @@ double TuningPitches::Nearest(double pitch) const {
     return best;
 }
 
+double TuningPitches::AtOrBelow(double pitch) const {
+    double best = -std::numeric_limits<double>::infinity();
+    for (const double offset : FOffsets) {
+        // The period that brings this degree just below, and the one above against rounding.
+        const double m = std::floor((pitch - FZero - offset) / FPeriod);
+        for (const double period : {m, m + 1}) {
+            const double candidate = FZero + period * FPeriod + offset;
+            if (candidate <= pitch) {
+                best = std::max(best, candidate);
+            }
+        }
+    }
+    return best;
+}
+
+double TuningPitches::AtOrAbove(double pitch) const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const double offset : FOffsets) {
+        const double m = std::ceil((pitch - FZero - offset) / FPeriod);
+        for (const double period : {m - 1, m}) {
+            const double candidate = FZero + period * FPeriod + offset;
+            if (candidate >= pitch) {
+                best = std::min(best, candidate);
+            }
+        }
+    }
+    return best;
+}
+
 std::vector<TuningPitches::Degree> TuningPitches::Within(double low, double high,
                                                          std::size_t limit) const {
     std::vector<Degree> degrees;

@@ -33,6 +33,9 @@ public:
     double Pitch(int degree, long long period) const;
     /// The degree's pitch nearest to pitch; of two at the same distance, the lower.
     double Nearest(double pitch) const;
+    /// The highest degree's pitch at or below pitch, and the lowest at or above it.
+    double AtOrBelow(double pitch) const;
+    double AtOrAbove(double pitch) const;
     /// The degrees from low to high (both included), by pitch; at most limit of them (more
     /// could not be told apart on a board limit pixels wide).
     std::vector<Degree> Within(double low, double high, std::size_t limit) const;
