@@ -133,7 +133,7 @@ WrittenTake Written(const Stage& stage) {
 
 // A take of four stages, each after the one before: notes that sound across the writes, so
 // that each closing ends some; enough bends that a write spans sectors; a write whose new end
-// comes before the old one (three notes closed, then one ended with nothing after it); the
+// comes before the old one (all notes off: one event for two note-offs of the closing); the
 // end, whose events close the track themselves.
 std::vector<Stage> Stages() {
     smf::TrackEncoder encoder;
@@ -156,19 +156,20 @@ std::vector<Stage> Stages() {
     std::vector<Stage> stages;
     stages.push_back({events, closing({})});
     add({0x90, 0x3C, 0x64});
-    add({0x91, 0x40, 0x64});
-    add({0x92, 0x43, 0x64});
+    add({0x90, 0x40, 0x64});
+    add({0x90, 0x43, 0x64});
     for (int i = 0; i < 200; ++i) {
         add({0xE0, static_cast<std::uint8_t>(i & 0x7F), 0x40});
     }
     add({0x80, 0x3C, 0x40});
-    stages.push_back({events, closing({{0x81, 0x40, 0x00}, {0x82, 0x43, 0x00}})});
-    add({0x81, 0x40, 0x40});
-    stages.push_back({events, closing({{0x82, 0x43, 0x00}})});
+    stages.push_back({events, closing({{0x80, 0x40, 0x00}, {0x80, 0x43, 0x00}})});
+    add({0xB0, 0x7B, 0x00});
+    stages.push_back({events, closing({})});
+    add({0x91, 0x48, 0x64});
     for (int i = 0; i < 300; ++i) {
-        add({0xE2, static_cast<std::uint8_t>(i & 0x7F), 0x40});
+        add({0xE1, static_cast<std::uint8_t>(i & 0x7F), 0x40});
     }
-    add({0x82, 0x43, 0x40});
+    add({0x81, 0x48, 0x40});
     encoder.AppendEnd(microseconds(micros + 5000), events);
     stages.push_back({events, {}});
     return stages;
@@ -219,6 +220,9 @@ TEST(TakeFileWrites, EachStepLeavesTheEarlierOrTheNewTakeForAnyCrash) {
         EXPECT_EQ(file.Disk(), whole) << "not synced";
     }
     EXPECT_GT(file.Crashes().size(), 100u);
+    EXPECT_LT(stages[2].events.size() + stages[2].closing.size(),
+              stages[1].events.size() + stages[1].closing.size())
+        << "no write ends before the one before it";
     // Each file a crash leaves, against the takes either side of its write.
     for (std::size_t i = 1; i < stages.size(); ++i) {
         SCOPED_TRACE("stage " + std::to_string(i));
