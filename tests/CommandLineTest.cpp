@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace aerolyre {
 
@@ -89,11 +91,22 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.roundMs, 250);
     EXPECT_TRUE(line.options.roundInitial);
     // An existing take that can be written is replaced, as other recorders do; a suffix of
-    // any kind is the user's.
+    // any kind is the user's. The check, which opens it and makes a new one, leaves both as
+    // they were: the old take as it is, no new file.
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.midi"));
     std::ofstream(old.toStdString()) << "MThd";
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    EXPECT_FALSE(Parse({"--record", fresh}).exits) << Parse({"--record", fresh}).error;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"old.midi"});
+    std::string kept;
+    std::getline(std::ifstream(old.toStdString()), kept);
+    EXPECT_EQ(kept, "MThd");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
     for (const int ms : {0, 1, 2000}) {
@@ -145,7 +158,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     QTemporaryDir dir;
     const auto in = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
     // Takes that cannot be written: a file without write permission (also for root), a
-    // directory under a take's name, a file where a folder should be, a pipe.
+    // directory under a take's name, a file where a folder should be, a pipe, /proc.
     const std::string readOnly = in("readonly.mid").toStdString();
     std::ofstream(readOnly) << "MThd";
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
@@ -197,6 +210,8 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--record", in("folder.mid")}, "folder.mid\": Is a directory"},
         {{"--record", in("file/take.mid")}, "Not a directory"},
         {{"--record", in("pipe.mid")}, "pipe.mid\": not a regular file"},
+        // A folder whose permissions allow root anything, where the file system makes no file.
+        {{"--record", "/proc/take"}, "cannot write \"/proc/take.mid\": No such file or directory"},
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
