@@ -162,6 +162,9 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     std::ofstream(badMapping) << "0\n0\n127\n60\n69\nA440\n12\n";
     const std::string mapping = in("good.kbm").toStdString();
     std::ofstream(mapping) << "0\n0\n127\n60\n69\n440.0\n12\n";
+    // A tuning followed by comments beyond the limit of a Scala file.
+    const std::string huge = in("huge.scl").toStdString();
+    std::ofstream(huge) << "fifths\n2\n3/2\n2/1\n" << std::string(5'000'000, '!');
     const struct {
         QStringList arguments;
         std::string says;
@@ -205,6 +208,15 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--tuning", "/nonexistent/t.scl"},
          "--tuning: /nonexistent/t.scl: No such file or directory"},
         {{"--tuning", ""}, "--tuning takes a Scala tuning file (.scl), not \"\""},
+        // What is no regular file would block the start (a FIFO) or fill the memory.
+        {{"--tuning", in("pipe.mid")},
+         "--tuning: " + in("pipe.mid").toStdString() + ": not a regular file"},
+        {{"--tuning", "/dev/zero"}, "--tuning: /dev/zero: not a regular file"},
+        {{"--tuning", QString::fromStdString(huge)}, "--tuning: " + huge + ": larger than 4 MiB"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", "/dev/urandom"},
+         "--kbm: /dev/urandom: not a regular file"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", in("pipe.mid")},
+         "--kbm: " + in("pipe.mid").toStdString() + ": not a regular file"},
         {{"--tuning", QString::fromStdString(tuning), "--kbm", in("bad.kbm")},
          "--kbm: " + badMapping + ":6: the reference frequency is due here"},
         {{"--kbm", in("good.kbm")},

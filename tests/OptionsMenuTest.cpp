@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sys/stat.h>
 
 namespace aerolyre {
 
@@ -553,6 +554,14 @@ TEST_F(OptionsMenuTest, TheTuningMenuOffersTheShippedTuningsAndRefusesWhatCannot
     RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, bad); });
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text.toStdString(), bad + ":6: 3 pitches are due, the file ends after 2");
+    EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
+    // A FIFO chosen by mistake: refused at once, not waited on.
+    const std::string fifo = dir.filePath(QStringLiteral("fifo.scl")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Boxes.clear();
+    RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, fifo); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text.toStdString(), fifo + ": not a regular file");
     EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
     // A good one is offered in the menu by its file's name, checked.
     const std::string good = dir.filePath(QStringLiteral("fifths.scl")).toStdString();

@@ -115,6 +115,9 @@ TEST(Tuning, ABrokenFileNamesItsLineAndWhy) {
     const ReadResult<Tuning> missing = ReadTuning("/nonexistent/t.scl");
     EXPECT_EQ(missing.error, "/nonexistent/t.scl: No such file or directory");
     EXPECT_EQ(ReadTuning("/").error, "/: Is a directory");
+    // A device is no tuning, nor a mapping: it would never end.
+    EXPECT_EQ(ReadTuning("/dev/zero").error, "/dev/zero: not a regular file");
+    EXPECT_EQ(ReadKeyboardMapping("/dev/urandom").error, "/dev/urandom: not a regular file");
 }
 
 TEST(TuningPitches, DegreeZeroSitsOnNote60AndTheDegreesRepeatEachPeriod) {
