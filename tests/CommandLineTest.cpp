@@ -175,6 +175,12 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
         {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
         {{"--snap"}, "Missing value after '--snap'"},
+        // A value shows as plain text on the one line, however it came.
+        {{"--snap", "\x1b[2J5\r\n"},
+         "--snap takes a whole number from 0 to 100, not \"\\x1b[2J5\\r\\n\""},
+        {{"--loudness", QString(1000, u'x')},
+         "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none, not \"" +
+             std::string(59, 'x') + "…\""},
         {{"--round", "2001"},
          "--round takes a whole number of milliseconds from 0 to 2000, not \"2001\""},
         {{"--round", "-1"}, "--round takes a whole number of milliseconds from 0 to 2000"},

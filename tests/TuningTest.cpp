@@ -120,6 +120,38 @@ TEST(Tuning, ABrokenFileNamesItsLineAndWhy) {
     EXPECT_EQ(ReadKeyboardMapping("/dev/urandom").error, "/dev/urandom: not a regular file");
 }
 
+// An error quotes the file's bytes as plain text on one short line: escape sequences,
+// carriage returns, bells and bytes that are no UTF-8 show as escapes, a long value is cut.
+TEST(Tuning, AnErrorShowsTheFilesBytesSafely) {
+    const struct {
+        std::string text;
+        bool mapping;
+        std::string error;
+    } cases[] = {
+        {"desc\n2\n\x1b[2J\x1b[31m\n2/1\n", false,
+         "t.scl:3: \"\\x1b[2J\\x1b[31m\" is not a ratio (a/b or a whole number) nor cents"},
+        {"desc\nmany\r\a\n2/1\n", false,
+         "t.scl:2: the number of notes is due here, not \"many\\r\\a\""},
+        {"desc\n2\n5/4\xc3\n2/1\n", false,
+         "t.scl:3: \"5/4\\xc3\" is not a ratio (a/b or a whole number) nor cents"},
+        {"desc\n2\n" + std::string(3'000'000, '7') + ".5\n2/1\n", false,
+         "t.scl:3: \"" + std::string(59, '7') + "…\" is not a number of cents"},
+        {"\xff\xfe"
+         "12\n",
+         true,
+         "m.kbm:1: the size of the pattern is due here, a whole number 0 or more, not "
+         "\"\\xff\\xfe12\""},
+        {"0\n0\n127\n60\n69\n440\x1b]0;x\a\n12\n", true,
+         "m.kbm:6: the reference frequency is due here, a number of Hz above 0 such as 440.0, "
+         "not \"440\\x1b]0;x\\a\""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = c.mapping ? ParseKeyboardMapping(c.text, "m.kbm").error
+                                            : ParseTuning(c.text, "t.scl").error;
+        EXPECT_EQ(error, c.error) << c.text.substr(0, 80);
+    }
+}
+
 TEST(TuningPitches, DegreeZeroSitsOnNote60AndTheDegreesRepeatEachPeriod) {
     const Tuning twelve = TuningOf(TwelveEqual);
     const TuningPitches equal(twelve, nullptr);

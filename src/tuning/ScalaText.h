@@ -12,7 +12,8 @@
 namespace aerolyre {
 
 /// A value read from a file, or why not: "FILE:LINE: reason", or "FILE: reason" when the file
-/// itself cannot be read.
+/// itself cannot be read. What the reason shows of the file is Quoted: plain text on one line,
+/// cut when long.
 template <typename T> struct ReadResult {
     std::optional<T> value;
     std::string error;
