@@ -30,10 +30,11 @@ constexpr std::size_t RingBytes = std::size_t{1} << 16;
 constexpr std::size_t EventOverhead = 64;
 // Longest wait at close for waiting messages (a reset, say) to leave through the port: in
 // all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
-// cycle at all (the server has stalled; a synchronous one waits for a late client for up to
-// its timeout, often 2 s, but seldom so long).
-constexpr std::chrono::milliseconds FlushWait{3000};
-constexpr std::chrono::milliseconds FlushStall{1000};
+// cycle at all. A synchronous server waits for a late client for up to its timeout, often
+// 2 s, and on a busy machine a client is that late: a stall shorter than that is no dead
+// server, and the reset it would lose leaves notes sounding.
+constexpr std::chrono::milliseconds FlushWait{5000};
+constexpr std::chrono::milliseconds FlushStall{2500};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
