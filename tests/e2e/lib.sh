@@ -113,6 +113,9 @@ start_program() {
             program_pid=""
             echo "the program ended with status $status before its window appeared:" \
                 "$(cat "$work/program.log")" >&2
+            if [[ -n "${xvfb_pid:-}" ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+                echo "the X server on $DISPLAY has gone: $(cat "$work/xvfb.log")" >&2
+            fi
             return 1
         fi
         sleep 0.1
