@@ -175,6 +175,9 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     std::ofstream(badMapping) << "0\n0\n127\n60\n69\nA440\n12\n";
     const std::string mapping = in("good.kbm").toStdString();
     std::ofstream(mapping) << "0\n0\n127\n60\n69\n440.0\n12\n";
+    // A tuning followed by comments beyond the limit of a Scala file.
+    const std::string huge = in("huge.scl").toStdString();
+    std::ofstream(huge) << "fifths\n2\n3/2\n2/1\n" << std::string(5'000'000, '!');
     const struct {
         QStringList arguments;
         std::string says;
@@ -185,6 +188,12 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
         {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
         {{"--snap"}, "Missing value after '--snap'"},
+        // A value shows as plain text on the one line, however it came.
+        {{"--snap", "\x1b[2J5\r\n"},
+         "--snap takes a whole number from 0 to 100, not \"\\x1b[2J5\\r\\n\""},
+        {{"--loudness", QString(1000, u'x')},
+         "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none, not \"" +
+             std::string(59, 'x') + "…\""},
         {{"--round", "2001"},
          "--round takes a whole number of milliseconds from 0 to 2000, not \"2001\""},
         {{"--round", "-1"}, "--round takes a whole number of milliseconds from 0 to 2000"},
@@ -220,6 +229,15 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--tuning", "/nonexistent/t.scl"},
          "--tuning: /nonexistent/t.scl: No such file or directory"},
         {{"--tuning", ""}, "--tuning takes a Scala tuning file (.scl), not \"\""},
+        // What is no regular file would block the start (a FIFO) or fill the memory.
+        {{"--tuning", in("pipe.mid")},
+         "--tuning: " + in("pipe.mid").toStdString() + ": not a regular file"},
+        {{"--tuning", "/dev/zero"}, "--tuning: /dev/zero: not a regular file"},
+        {{"--tuning", QString::fromStdString(huge)}, "--tuning: " + huge + ": larger than 4 MiB"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", "/dev/urandom"},
+         "--kbm: /dev/urandom: not a regular file"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", in("pipe.mid")},
+         "--kbm: " + in("pipe.mid").toStdString() + ": not a regular file"},
         {{"--tuning", QString::fromStdString(tuning), "--kbm", in("bad.kbm")},
          "--kbm: " + badMapping + ":6: the reference frequency is due here"},
         {{"--kbm", in("good.kbm")},

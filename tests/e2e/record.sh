@@ -265,8 +265,7 @@ release() {
 }
 # Picks the Options menu's entry $1 (7 is "Record").
 menu_entry() {
-    xdotool mousemove --window "$window" 957 18 click 1
-    sleep 0.5
+    open_popup 957 18 || fail "the Options menu did not open"
     local keys=() i
     for ((i = 0; i < $1; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return
