@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace aerolyre {
 
@@ -89,11 +91,22 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.roundMs, 250);
     EXPECT_TRUE(line.options.roundInitial);
     // An existing take that can be written is replaced, as other recorders do; a suffix of
-    // any kind is the user's.
+    // any kind is the user's. The check, which opens it and makes a new one, leaves both as
+    // they were: the old take as it is, no new file.
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.midi"));
     std::ofstream(old.toStdString()) << "MThd";
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    EXPECT_FALSE(Parse({"--record", fresh}).exits) << Parse({"--record", fresh}).error;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"old.midi"});
+    std::string kept;
+    std::getline(std::ifstream(old.toStdString()), kept);
+    EXPECT_EQ(kept, "MThd");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
     for (const int ms : {0, 1, 2000}) {
@@ -145,7 +158,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     QTemporaryDir dir;
     const auto in = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
     // Takes that cannot be written: a file without write permission (also for root), a
-    // directory under a take's name, a file where a folder should be, a pipe.
+    // directory under a take's name, a file where a folder should be, a pipe, /proc.
     const std::string readOnly = in("readonly.mid").toStdString();
     std::ofstream(readOnly) << "MThd";
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
@@ -162,6 +175,9 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     std::ofstream(badMapping) << "0\n0\n127\n60\n69\nA440\n12\n";
     const std::string mapping = in("good.kbm").toStdString();
     std::ofstream(mapping) << "0\n0\n127\n60\n69\n440.0\n12\n";
+    // A tuning followed by comments beyond the limit of a Scala file.
+    const std::string huge = in("huge.scl").toStdString();
+    std::ofstream(huge) << "fifths\n2\n3/2\n2/1\n" << std::string(5'000'000, '!');
     const struct {
         QStringList arguments;
         std::string says;
@@ -172,6 +188,12 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
         {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
         {{"--snap"}, "Missing value after '--snap'"},
+        // A value shows as plain text on the one line, however it came.
+        {{"--snap", "\x1b[2J5\r\n"},
+         "--snap takes a whole number from 0 to 100, not \"\\x1b[2J5\\r\\n\""},
+        {{"--loudness", QString(1000, u'x')},
+         "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none, not \"" +
+             std::string(59, 'x') + "…\""},
         {{"--round", "2001"},
          "--round takes a whole number of milliseconds from 0 to 2000, not \"2001\""},
         {{"--round", "-1"}, "--round takes a whole number of milliseconds from 0 to 2000"},
@@ -197,6 +219,8 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--record", in("folder.mid")}, "folder.mid\": Is a directory"},
         {{"--record", in("file/take.mid")}, "Not a directory"},
         {{"--record", in("pipe.mid")}, "pipe.mid\": not a regular file"},
+        // A folder whose permissions allow root anything, where the file system makes no file.
+        {{"--record", "/proc/take"}, "cannot write \"/proc/take.mid\": No such file or directory"},
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
@@ -205,6 +229,15 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--tuning", "/nonexistent/t.scl"},
          "--tuning: /nonexistent/t.scl: No such file or directory"},
         {{"--tuning", ""}, "--tuning takes a Scala tuning file (.scl), not \"\""},
+        // What is no regular file would block the start (a FIFO) or fill the memory.
+        {{"--tuning", in("pipe.mid")},
+         "--tuning: " + in("pipe.mid").toStdString() + ": not a regular file"},
+        {{"--tuning", "/dev/zero"}, "--tuning: /dev/zero: not a regular file"},
+        {{"--tuning", QString::fromStdString(huge)}, "--tuning: " + huge + ": larger than 4 MiB"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", "/dev/urandom"},
+         "--kbm: /dev/urandom: not a regular file"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", in("pipe.mid")},
+         "--kbm: " + in("pipe.mid").toStdString() + ": not a regular file"},
         {{"--tuning", QString::fromStdString(tuning), "--kbm", in("bad.kbm")},
          "--kbm: " + badMapping + ":6: the reference frequency is due here"},
         {{"--kbm", in("good.kbm")},

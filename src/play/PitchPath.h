@@ -30,7 +30,8 @@ public:
     virtual ~PitchTargets() = default;
     /// The target nearest to pitch; of two at the same distance, the lower.
     virtual double Nearest(double pitch) const = 0;
-    /// The highest target at or below pitch, and the lowest at or above it.
+    /// The highest target at or below pitch, and the lowest at or above it; -inf or +inf when
+    /// there is none.
     virtual double AtOrBelow(double pitch) const = 0;
     virtual double AtOrAbove(double pitch) const = 0;
 };

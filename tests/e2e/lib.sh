@@ -10,8 +10,10 @@
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-# The dump's port, as the program lists it.
-dump_port="aerolyre-e2e-dump:input"
+# The dump's port, as the program lists it (within its 31 characters). The client's name is
+# the script's own: libjack makes a new client's first socket under its name alone, for every
+# server on the machine, so two runs side by side must not open clients of one name.
+dump_port="aerolyre-e2e-dump-$$:input"
 # What the program sends on channel 1 when a device is chosen: all-notes-off, voice 80, the
 # bend range (RPN 0/0, 18 semitones) and a centred bend.
 # shellcheck disable=SC2034  # for the scripts that source this file
@@ -93,15 +95,33 @@ messages_after() {
 
 # Starts the program $1 with the arguments after it, as program_env runs it. Sets program_pid
 # and window; says why on stderr and returns 1 when the window does not appear with its
-# client area of $program_size device pixels (994x452, the size at 96 dpi, when unset).
+# client area of $program_size device pixels (994x452, the size at 96 dpi, when unset), or
+# the program ends first (a bad value, a port it does not find: its words are in the log).
+# A busy machine may take long to show the window; a minute is given.
 start_program() {
-    local size="${program_size:-994x452}"
+    local size="${program_size:-994x452}" i status
     "${program_env[@]}" "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
-    window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
-        true
+    window=""
+    for ((i = 0; i < 600; i++)); do
+        window="$(xdotool search --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
+            true
+        [[ -n "$window" ]] && break
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            status=0
+            wait "$program_pid" || status=$?
+            program_pid=""
+            echo "the program ended with status $status before its window appeared:" \
+                "$(cat "$work/program.log")" >&2
+            if [[ -n "${xvfb_pid:-}" ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+                echo "the X server on $DISPLAY has gone: $(cat "$work/xvfb.log")" >&2
+            fi
+            return 1
+        fi
+        sleep 0.1
+    done
     if [[ -z "$window" ]]; then
-        echo "the window did not appear: $(cat "$work/program.log")" >&2
+        echo "the window did not appear within a minute: $(cat "$work/program.log")" >&2
         return 1
     fi
     if ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: $size\$'"; then
@@ -110,6 +130,30 @@ start_program() {
         return 1
     fi
 }
+
+# The program's visible windows besides its main window: a list or a menu it has opened, a
+# box.
+popups() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -vx "$window"; }
+popups_above() { [[ $(popups | grep -c .) -gt $1 ]]; }
+
+# Clicks at $1,$2 of the window, which opens a list or a menu (or, for a submenu, $1 is "key"
+# and $2 the key that opens it), and waits until it shows, so that the keys that follow are
+# the list's or the menu's; returns 1 when nothing opens within 10 s.
+open_popup() {
+    local before
+    before="$(popups | grep -c .)" || true
+    if [[ $1 == key ]]; then
+        xdotool key "$2"
+    else
+        xdotool mousemove --window "$window" "$1" "$2" click 1
+    fi
+    wait_for 10 popups_above "$before"
+}
+
+# True once the dump has written $1 lines or more.
+dump_has() { [[ $(dump_lines) -ge $1 ]]; }
+# True once the reset (its last message, all-sound-off on channel 16) has come after line $1.
+reset_after() { messages_after "$1" | grep -qx 'BF 78 00'; }
 
 # Ends the program with SIGTERM, as a close of the window does (no window manager runs here to
 # close it): it ends its message loop, the window is destroyed and the output reset. Fails

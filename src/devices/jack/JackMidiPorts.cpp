@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace aerolyre {
 
@@ -28,10 +30,11 @@ constexpr std::size_t RingBytes = std::size_t{1} << 16;
 constexpr std::size_t EventOverhead = 64;
 // Longest wait at close for waiting messages (a reset, say) to leave through the port: in
 // all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
-// cycle at all (the server has stalled; a synchronous one waits for a late client for up to
-// its timeout, often 2 s, but seldom so long).
-constexpr std::chrono::milliseconds FlushWait{3000};
-constexpr std::chrono::milliseconds FlushStall{1000};
+// cycle at all. A synchronous server waits for a late client for up to its timeout, often
+// 2 s, and on a busy machine a client is that late: a stall shorter than that is no dead
+// server, and the reset it would lose leaves notes sounding.
+constexpr std::chrono::milliseconds FlushWait{5000};
+constexpr std::chrono::milliseconds FlushStall{2500};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
@@ -50,15 +53,61 @@ void LogJackError(const char* message) {
 // libjack's informational chatter is no failure.
 void IgnoreJackInfo(const char* /*message*/) {}
 
-jack_client_t* OpenClient() {
-    jack_status_t status{};
-    return jack_client_open(JackMidiPorts::ClientName, JackNoStartServer, &status);
+// libjack makes the socket by which the server first reaches a new client under the
+// client's name alone, the same for every JACK server on the machine: two programs that open
+// a client of one name at the same moment, each on its own server (two instances, or test
+// runs side by side), can take each other's socket, and one of them fails; a port then
+// seems missing. So the clients that only look at the server (the port list, the sample
+// rate, each time the program starts) have names of their own, and an open that fails while
+// a server answers is tried again after a moment.
+constexpr int OpenAttempts = 3;
+constexpr std::chrono::milliseconds OpenRetryPause{50};
+
+jack_client_t* OpenClient(const std::string& name) {
+    for (int attempt = 1;; ++attempt) {
+        // libjack's complaints count only when no attempt is left, or no server runs.
+        std::optional<PlatformLog::Capture> held;
+        if (attempt < OpenAttempts) {
+            held.emplace();
+        }
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (client != nullptr || !held) {
+            return client;
+        }
+        if ((status & JackServerFailed) != 0) {
+            held->Replay();
+            return nullptr;
+        }
+        held.reset();
+        std::this_thread::sleep_for(OpenRetryPause * attempt);
+    }
 }
 
-// Looking for a server that may not run: libjack's complaints about that are expected.
-jack_client_t* ProbeClient() {
+// Closes client, which OpenClient opened; a failure goes to the platform log.
+void CloseClient(jack_client_t* client) {
+    if (jack_client_close(client) != 0) {
+        PlatformLog::Write(LogSource, "closing the client reported an error");
+    }
+}
+
+// A device's client, under our name; quiet when a server may not run.
+jack_client_t* DeviceClient(bool quiet) {
+    if (!quiet) {
+        return OpenClient(JackMidiPorts::ClientName);
+    }
     const PlatformLog::Capture expected;
-    return OpenClient();
+    return OpenClient(JackMidiPorts::ClientName);
+}
+
+// A client that only looks at the server, which may not run (libjack's complaints about that
+// are expected), under a name of this process's own that no client of it has had.
+jack_client_t* LookingClient() {
+    static std::atomic<unsigned> count{0};
+    const std::string name = std::string(JackMidiPorts::ClientName) + " look " +
+                             std::to_string(::getpid()) + "." + std::to_string(count++);
+    const PlatformLog::Capture expected;
+    return OpenClient(name);
 }
 
 class JackOutput final : public MidiOutDevice {
@@ -72,9 +121,7 @@ public:
                 Flush();
             }
             // Also after the server has gone: libjack still holds the client's resources.
-            if (jack_client_close(FClient) != 0) {
-                PlatformLog::Write(LogSource, "closing the client reported an error");
-            }
+            CloseClient(FClient);
         }
         if (FRing != nullptr) {
             jack_ringbuffer_free(FRing);
@@ -86,7 +133,7 @@ public:
 
     MMRESULT Open() {
         // Without a server the virtual port is simply not offered; the ALSA one may serve.
-        FClient = FVirtual ? ProbeClient() : OpenClient();
+        FClient = DeviceClient(FVirtual);
         if (FClient == nullptr) {
             if (!FVirtual) {
                 PlatformLog::Write(LogSource, "no JACK server runs");
@@ -336,7 +383,7 @@ void JackMidiPorts::PrepareLibrary() {
 
 std::vector<std::string> JackMidiPorts::List() {
     std::vector<std::string> names;
-    jack_client_t* client = ProbeClient();
+    jack_client_t* client = LookingClient();
     if (client == nullptr) {
         return names;
     }
@@ -347,9 +394,7 @@ std::vector<std::string> JackMidiPorts::List() {
         }
         jack_free(static_cast<void*>(ports));
     }
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
+    CloseClient(client);
     return names;
 }
 
@@ -367,14 +412,12 @@ MMRESULT JackMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
 }
 
 std::uint32_t JackMidiPorts::AudioServerSampleRate() {
-    jack_client_t* client = ProbeClient();
+    jack_client_t* client = LookingClient();
     if (client == nullptr) {
         return 0;
     }
     const std::uint32_t rate = jack_get_sample_rate(client);
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
+    CloseClient(client);
     return rate;
 }
 
