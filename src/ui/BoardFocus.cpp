@@ -1,5 +1,8 @@
 #include "ui/BoardFocus.h"
 
+#include "base/PlatformLog.h"
+#include "ui/PressOnlyRepeats.h"
+
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -12,6 +15,13 @@ BoardFocus::BoardFocus(QWidget& window, QWidget& board) : QObject(&window), FBoa
 
 void BoardFocus::Follow(bool keys) {
     FKeys = keys;
+    // A held key's note must not end at each of the server's repeats.
+    if (keys && !FAskedForPressOnlyRepeats) {
+        FAskedForPressOnlyRepeats = true;
+        if (const std::string why = AskForPressOnlyRepeats(); !why.empty()) {
+            PlatformLog::Write("X11", why + ": a held key may sound again at its repeats");
+        }
+    }
     FBoard.setFocusPolicy(keys ? Qt::StrongFocus : Qt::NoFocus);
     if (keys) {
         FBoard.setFocus();

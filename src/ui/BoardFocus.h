@@ -16,7 +16,8 @@ public:
     /// owns.
     BoardFocus(QWidget& window, QWidget& board);
 
-    /// The keys play (the board takes the focus now) or not (it gives it up).
+    /// The keys play (the board takes the focus now) or not (it gives it up). The first time
+    /// the keys play, held keys are asked to repeat as presses only; a refusal goes to the log.
     void Follow(bool keys);
 
 protected:
@@ -25,6 +26,7 @@ protected:
 private:
     QWidget& FBoard;
     bool FKeys = false;
+    bool FAskedForPressOnlyRepeats = false;
 };
 
 } // namespace aerolyre

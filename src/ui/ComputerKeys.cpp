@@ -50,8 +50,14 @@ ComputerKeys::Action ComputerKeys::Take(bool down, int scanCode, int qtKey, bool
                                         int note) {
     // Without a code, Qt's key stands for the place (a US layout's letter).
     const int code = scanCode != 0 ? scanCode : -qtKey;
-    if (autoRepeat) {
-        return {FHeld.count(code) != 0 ? Action::Kind::Taken : Action::Kind::None, 0};
+    if (autoRepeat || (down && FDown.count(code) != 0)) {
+        const bool ours = FHeld.count(code) != 0 || Is(Pedal, scanCode, qtKey);
+        return {ours ? Action::Kind::Taken : Action::Kind::None, 0};
+    }
+    if (down) {
+        FDown.insert(code);
+    } else {
+        FDown.erase(code);
     }
     if (Is(Pedal, scanCode, qtKey)) {
         return {down ? Action::Kind::PedalDown : Action::Kind::PedalUp, 0};
@@ -108,6 +114,7 @@ ComputerKeys::Played ComputerKeys::Play(Instrument& core, bool down, int scanCod
 
 void ComputerKeys::EndAll(Instrument& core) {
     FHeld.clear();
+    FDown.clear();
     core.EndKeys(NoteSource::Kind::Key);
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace aerolyre {
 
@@ -27,9 +28,10 @@ public:
 
     /// A key goes down or up: scanCode is the keyboard's own code of the key (X's and
     /// Wayland's XKB keycodes, 0 when unknown), qtKey Qt's key for it, used when the code is
-    /// unknown. A repeat of a key held plays nothing. note is the base note: the keys start at
-    /// 12 x floor(note / 12), moved by the octaves chosen; a key beyond MIDI's 0-127 plays
-    /// nothing.
+    /// unknown. A repeat of a key held plays nothing: one that autoRepeat marks, and a second
+    /// press of a key without its release between (XKB's detectable repeats). note is the base
+    /// note: the keys start at 12 x floor(note / 12), moved by the octaves chosen; a key beyond
+    /// MIDI's 0-127 plays nothing.
     Action Take(bool down, int scanCode, int qtKey, bool autoRepeat, int note);
     /// Plays a stroke on core as Take says: a key's note starts or ends, the pedal moves.
     /// Whether the key was the keyboard's, and what a note that started plays.
@@ -45,6 +47,8 @@ private:
     int FOctave = 0;
     /// The keys held, by their code, and the MIDI key each started.
     std::map<int, int> FHeld;
+    /// Every key down, by its code, whatever it does.
+    std::set<int> FDown;
 };
 
 } // namespace aerolyre

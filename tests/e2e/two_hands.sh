@@ -88,10 +88,8 @@ xdotool keydown a
 sleep 1.5
 xdotool keyup a
 wait_for 10 arrived 4 || fail "no note for A held"
-[[ "$(messages_after "$start" | tr '
-' ',')" == "E0 00 40,B0 0B 64,90 54 7F,80 54 00," ]] ||
-    fail "A held and repeated: $(messages_after "$start" | tr '
-' ',')"
+[[ "$(messages_after "$start" | tr '\n' ',')" == "E0 00 40,B0 0B 64,90 54 7F,80 54 00," ]] ||
+    fail "A held and repeated: $(messages_after "$start" | tr '\n' ',')"
 
 # The pointer over the board, without a button, bends the key's note: 55 pixels is about two
 # semitones of the board's 36 over 992.
@@ -109,12 +107,12 @@ assert abs(moved - 55 * 36 / 992) < 0.01, moved
 PY
 # A click in the Note box takes the focus from the board: the key's note ends there.
 xdotool mousemove --window "$window" 60 17 click 1
-wait_for 10 bash -c "tail -n +$((start + 1)) '$work/dump.txt' | grep -q ' 80 48 00'" ||
+wait_for 10 bash -c "tail -n +$((start + 1)) '$work/dump.txt' | grep -q ' 80 54 00'" ||
     fail "the key's note did not end when the board lost the focus: $(messages_after "$start" | tr '\n' ',')"
 keys keyup 0 a
 # Esc gives the board the keys back.
 xdotool key Escape
-expect_key a 48
+expect_key a 54
 end_process "$program_pid" TERM
 program_pid=""
 
