@@ -1,6 +1,7 @@
 #include "devices/jack/JackMidiPorts.h"
 
 #include "base/PlatformLog.h"
+#include "devices/jack/JackClient.h"
 #include "devices/jack/JackEventPlacement.h"
 
 #include <jack/jack.h>
@@ -20,7 +21,7 @@ namespace aerolyre {
 
 namespace {
 
-constexpr const char* LogSource = "JACK";
+constexpr const char* LogSource = JackLogSource;
 constexpr const char* PortName = "midi_out";
 constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
@@ -51,14 +52,11 @@ void LogJackError(const char* message) {
 void IgnoreJackInfo(const char* /*message*/) {}
 
 jack_client_t* OpenClient() {
-    jack_status_t status{};
-    return jack_client_open(JackMidiPorts::ClientName, JackNoStartServer, &status);
+    return OpenJackClient(JackMidiPorts::ClientName);
 }
 
-// Looking for a server that may not run: libjack's complaints about that are expected.
 jack_client_t* ProbeClient() {
-    const PlatformLog::Capture expected;
-    return OpenClient();
+    return ProbeJackClient(JackMidiPorts::ClientName);
 }
 
 class JackOutput final : public MidiOutDevice {
@@ -71,10 +69,7 @@ public:
             if (FActive && !FServerGone.load()) {
                 Flush();
             }
-            // Also after the server has gone: libjack still holds the client's resources.
-            if (jack_client_close(FClient) != 0) {
-                PlatformLog::Write(LogSource, "closing the client reported an error");
-            }
+            CloseJackClient(FClient);
         }
         if (FRing != nullptr) {
             jack_ringbuffer_free(FRing);
@@ -335,22 +330,7 @@ void JackMidiPorts::PrepareLibrary() {
 }
 
 std::vector<std::string> JackMidiPorts::List() {
-    std::vector<std::string> names;
-    jack_client_t* client = ProbeClient();
-    if (client == nullptr) {
-        return names;
-    }
-    if (const char** ports =
-            jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-        for (const char** port = ports; *port != nullptr; ++port) {
-            names.emplace_back(*port);
-        }
-        jack_free(static_cast<void*>(ports));
-    }
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
-    return names;
+    return JackMidiPortNames(JackPortIsInput);
 }
 
 MMRESULT JackMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
@@ -372,9 +352,7 @@ std::uint32_t JackMidiPorts::AudioServerSampleRate() {
         return 0;
     }
     const std::uint32_t rate = jack_get_sample_rate(client);
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
+    CloseJackClient(client);
     return rate;
 }
 
