@@ -78,9 +78,7 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     BtnBitmap = layout.BtnBitmap;
     BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
-    BtnOptions->setGeometry(FormLayout::OptionsLeft, BtnBitmap->y(), FormLayout::OptionsWidth,
-                            BtnBitmap->height());
-    BtnOptions->setFocusPolicy(Qt::NoFocus);
+    FormLayout::PlaceOptionsButton(*BtnOptions, *BtnBitmap);
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
@@ -407,11 +405,7 @@ void TFormMain::WriteStatusLine(double pitch, int expression) {
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The board is anchored to all four sides, the status line docked at the bottom.
-    const QSize delta = event->size() - FLaidOutSize;
-    FLaidOutSize = event->size();
-    ImgBoard->resize(ImgBoard->size() + delta);
-    STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
+    FormLayout::FollowResize(*this, *ImgBoard, *STBar, FLaidOutSize);
     RunHandler([this] { FormResize(this); });
 }
 
