@@ -52,9 +52,10 @@ constexpr int LowestNoteAboveRange = 15;
 } // namespace
 
 TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
-                     TakeControl* take, SoundFontSetting* synth, QWidget* parent)
+                     TakeControl* take, SoundFontSetting* synth, MidiInputControl* midiIn,
+                     QWidget* parent)
     : QWidget(parent), FService(service), FTake(take), FTakeDialogs(take), FSynth(synth),
-      FOptions(std::move(options)) {
+      FMidiIn(midiIn), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -135,6 +136,7 @@ void TFormMain::BindHandlers() {
     };
     // On a screen of another scale the board is drawn afresh, sharp, as after a resize.
     ImgBoard->OnPixelRatioChange = [this] { FormResize(this); };
+    FMidiIn.Attach(*this);
 }
 
 void TFormMain::UnbindHandlers() {
@@ -150,6 +152,7 @@ void TFormMain::UnbindHandlers() {
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnAction = nullptr;
     ImgBoard->ClearHandlers();
+    FMidiIn.Detach();
     for (QObject* sender : std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap}) {
         disconnect(sender, nullptr, this, nullptr);
     }
@@ -171,6 +174,7 @@ void TFormMain::FormCreate(QObject*) {
     FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
     PortSetup();
+    FMidiIn.Connect(FOptions, *BtnOptions);
 }
 
 void TFormMain::FormDestroy(QObject*) {
@@ -364,6 +368,10 @@ void TFormMain::ImgBoardTouch(QObject*, TouchPhase Phase, int Id, int X, int Y) 
     }
 }
 
+void TFormMain::MidiInMessage(QObject*, std::span<const std::uint8_t> message) {
+    Core().MidiIn(message);
+}
+
 void TFormMain::RoundingTick() {
     if (const std::optional<Played> newest = Core().Tick()) {
         WriteStatusLine(newest->pitch, newest->loudness);
@@ -471,6 +479,7 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     if ((row.effects & Repaint) != 0) {
         FormResize(this);
     }
+    FMidiIn.Follow(row, FOptions, *BtnOptions);
 }
 
 void TFormMain::BtnOptionsSaveMidiFile(QObject*) {

@@ -107,6 +107,8 @@ void Instrument::GreetNewPeers() {
     Send(SetupMessages());
 }
 
+void Instrument::MidiIn(std::span<const std::uint8_t>) {}
+
 // ---- The board's notes ----
 
 NoteSource Instrument::TableSource(NoteSource source) const {

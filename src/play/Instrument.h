@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace aerolyre {
@@ -129,6 +130,8 @@ public:
     void DeviceOpened() { FPeerConnections = 0; }
     /// Sends the state to the output when a peer has connected to it since the last look.
     void GreetNewPeers();
+    /// A message from a MIDI keyboard (a complete channel message); see the keys' notes.
+    void MidiIn(std::span<const std::uint8_t> message);
 
 private:
     /// The source as the table keeps it: with one channel, every button is the board's one
