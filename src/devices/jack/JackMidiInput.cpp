@@ -173,8 +173,11 @@ private:
         if (connect != 0 || !self->FConnected.load()) {
             return;
         }
-        if (jack_port_by_id(self->FClient, a) == self->FPort ||
-            jack_port_by_id(self->FClient, b) == self->FPort) {
+        // The source's connection, not one that another program made to the port too.
+        const jack_port_t* from = jack_port_by_id(self->FClient, a);
+        const jack_port_t* to = jack_port_by_id(self->FClient, b);
+        const jack_port_t* other = from == self->FPort ? to : to == self->FPort ? from : nullptr;
+        if (other != nullptr && self->FSource == jack_port_name(other)) {
             self->FDisconnected.store(true);
             self->Wake();
         }
