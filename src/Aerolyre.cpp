@@ -77,6 +77,17 @@ int main(int argc, char* argv[]) {
                 return BadCommandLineStatus;
             }
         }
+        if (!command.options.midiIn.empty()) {
+            const std::vector<std::string> sources = program.MidiInput().Sources();
+            if (FindSourceName(sources, command.options.midiIn) < 0) {
+                std::fprintf(stderr,
+                             "aerolyre: --midi-in: no MIDI source's name contains \"%s\"; %s\n",
+                             command.options.midiIn.c_str(),
+                             sources.empty() ? "there are none" : "the sources are:");
+                Print(stderr, sources, "  ");
+                return BadCommandLineStatus;
+            }
+        }
         // Qt ends the process with exit(1) when the display connection breaks, skipping the
         // window's close: no note may keep sounding on an external synth then, and the take
         // is finished whole.

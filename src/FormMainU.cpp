@@ -54,9 +54,10 @@ constexpr int LowestNoteAboveRange = 15;
 } // namespace
 
 TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
-                     TakeControl* take, SoundFontSetting* synth, QWidget* parent)
+                     TakeControl* take, SoundFontSetting* synth, MidiInputControl* midiIn,
+                     QWidget* parent)
     : QWidget(parent), FService(service), FTake(take), FTakeDialogs(take), FSynth(synth),
-      FOptions(std::move(options)) {
+      FMidiIn(midiIn), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -80,9 +81,7 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     BtnBitmap = layout.BtnBitmap;
     BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
-    BtnOptions->setGeometry(FormLayout::OptionsLeft, BtnBitmap->y(), FormLayout::OptionsWidth,
-                            BtnBitmap->height());
-    BtnOptions->setFocusPolicy(Qt::NoFocus);
+    FormLayout::PlaceOptionsButton(*BtnOptions, *BtnBitmap);
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
@@ -138,6 +137,7 @@ void TFormMain::BindHandlers() {
     ImgBoard->OnKey = std::bind_front(&TFormMain::ImgBoardKey, this, ImgBoard);
     ImgBoard->OnFocusOut = std::bind_front(&TFormMain::ImgBoardFocusOut, this, ImgBoard);
     ImgBoard->OnLeave = [this] { Core().PointerOver(std::nullopt, BoardSize()); };
+    FMidiIn.Attach(*this);
 }
 
 void TFormMain::UnbindHandlers() {
@@ -152,6 +152,7 @@ void TFormMain::UnbindHandlers() {
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnAction = nullptr;
     ImgBoard->ClearHandlers();
+    FMidiIn.Detach();
     for (QObject* sender : std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap}) {
         disconnect(sender, nullptr, this, nullptr);
     }
@@ -173,6 +174,7 @@ void TFormMain::FormCreate(QObject*) {
     FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
     PortSetup();
+    FMidiIn.Connect(FOptions, *BtnOptions);
 }
 
 void TFormMain::FormDestroy(QObject*) {
@@ -382,6 +384,12 @@ void TFormMain::ImgBoardTouch(QObject*, TouchPhase Phase, int Id, int X, int Y) 
     }
 }
 
+void TFormMain::MidiInMessage(QObject*, std::span<const std::uint8_t> message) {
+    Core().GreetNewPeers(); // before a note, as for a press
+    ShowPlayed(Core().MidiIn(message), false, true);
+    ClearStatusWhenSilent();
+}
+
 void TFormMain::RoundingTick() {
     if (const std::optional<Played> newest = Core().Tick()) {
         WriteStatusLine(newest->pitch, newest->loudness);
@@ -423,11 +431,7 @@ void TFormMain::WriteStatusLine(double pitch, int expression) {
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The board is anchored to all four sides, the status line docked at the bottom.
-    const QSize delta = event->size() - FLaidOutSize;
-    FLaidOutSize = event->size();
-    ImgBoard->resize(ImgBoard->size() + delta);
-    STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
+    FormLayout::FollowResize(*this, *ImgBoard, *STBar, FLaidOutSize);
     RunHandler([this] { FormResize(this); });
 }
 
@@ -488,6 +492,7 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     if ((row.effects & Keys) != 0) {
         FBoardFocus->Follow(FOptions.keys);
     }
+    FMidiIn.Follow(row, FOptions, *BtnOptions);
 }
 
 void TFormMain::BtnOptionsSaveMidiFile(QObject*) {

@@ -2,13 +2,16 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
+#include "MidiInputLink.h"
 #include "TakeDialogs.h"
+#include "devices/MidiInputControl.h"
 #include "devices/SoundFontSetting.h"
 #include "midi/MidiOut.h"
 #include "options/OptionTable.h"
 #include "play/Instrument.h"
 #include "take/TakeControl.h"
 #include "ui/ComputerKeys.h"
+#include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
 #include "ui/SoundNotice.h"
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,17 +42,18 @@ class SpinEdit;
 class StatusBar;
 class Ticker;
 
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public MidiInputReceiver {
     Q_OBJECT
 public:
     /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
     /// output goes to service; the Options menu is made from table; options start its
     /// choices (a port that no device's name contains leaves the default port). Record and
-    /// Save MIDI File go to take, a SoundFont chosen to synth; either may be nullptr (no take,
-    /// no synth to tell). Each must outlive the window.
+    /// Save MIDI File go to take, a SoundFont chosen to synth, the MIDI source chosen to
+    /// midiIn, whose messages the window receives while it lives; any may be nullptr (no take,
+    /// no synth to tell, no MIDI input). Each must outlive the window.
     TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options = {},
               TakeControl* take = nullptr, SoundFontSetting* synth = nullptr,
-              QWidget* parent = nullptr);
+              MidiInputControl* midiIn = nullptr, QWidget* parent = nullptr);
     /// Runs FormDestroy.
     ~TFormMain() override;
     TFormMain(const TFormMain&) = delete;
@@ -123,6 +128,14 @@ public:
     /// The board lost the keyboard focus: the computer keys' notes end.
     void ImgBoardFocusOut(QObject* Sender);
 
+    /// A complete channel message from the MIDI input: the core plays it.
+    void MidiInMessage(QObject* Sender, std::span<const std::uint8_t> message);
+
+    /// From the MIDI input, on the GUI thread: runs MidiInMessage.
+    void MidiIn(std::span<const std::uint8_t> message) override {
+        RunHandler([this, message] { MidiInMessage(this, message); });
+    }
+
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
     void resizeEvent(QResizeEvent* event) override;
@@ -175,6 +188,7 @@ private:
     TakeControl* FTake;
     TakeDialogs FTakeDialogs;
     SoundFontSetting* FSynth;
+    MidiInputLink FMidiIn;
     StartOptions FOptions;
     std::unique_ptr<TMidiOut> MidiOut;
     int ch = 0;

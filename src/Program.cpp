@@ -18,13 +18,15 @@ OptionChecks ProgramOptionChecks() {
     };
     checks.shippedTunings = [] { return ShippedTunings(); };
     checks.shippedTuningFolder = ShippedTuningFolder();
+    checks.midiInputSources = [] { return SystemMidiInput::BuiltInSources(); };
     return checks;
 }
 
 Program::Program(const OptionTable& table, StartOptions options,
-                 SystemMidiOutService::Options serviceOptions)
+                 SystemMidiOutService::Options serviceOptions,
+                 SystemMidiInput::Options inputOptions)
     : FTable(table), FOptions(std::move(options)), FService(std::move(serviceOptions)),
-      FTake(FService) {
+      FTake(FService), FMidiIn(std::move(inputOptions)) {
     if (!FOptions.record.empty()) {
         FTake.RecordInto(FOptions.record);
     }
@@ -37,12 +39,15 @@ Program::~Program() {
 
 TFormMain& Program::OpenWindow() {
     if (!FWindow) {
-        FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService);
+        FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService,
+                                              &FMidiIn);
     }
     return *FWindow;
 }
 
 void Program::SilenceAndFinish() {
+    // Nothing more is posted to a window that is going.
+    FMidiIn.Choose({});
     FService.SilenceAll();
     FinishTake(FTake);
 }

@@ -1,8 +1,10 @@
 // The program as main assembles it: the system MIDI service, the take recorder's pass-through
-// over it, and the window on that pass-through, wired together. The tests build the same.
+// over it, the MIDI input, and the window on that pass-through, wired together. The tests build
+// the same.
 #pragma once
 
 #include "FormMainU.h"
+#include "devices/SystemMidiInput.h"
 #include "devices/SystemMidiOutService.h"
 #include "options/OptionTable.h"
 #include "take/TakeRecorder.h"
@@ -12,34 +14,39 @@
 namespace aerolyre {
 
 /// The checks of the option table as the program makes them: a SoundFont that FluidSynth takes,
-/// a take's file that can be written, the tunings that ship beside the program.
+/// a take's file that can be written, the tunings that ship beside the program, the MIDI
+/// sources of the system.
 OptionChecks ProgramOptionChecks();
 
 class Program {
 public:
-    /// The service and the take; needs no application object, so that main can list the
-    /// ports while Qt starts. A --record file in options starts its take here; the window's
-    /// first settings are its set-up. table must outlive the program.
+    /// The service, the take and the MIDI input (nothing opened); needs no application object,
+    /// so that main can list the ports while Qt starts. A --record file in options starts its
+    /// take here; the window's first settings are its set-up. The window connects the MIDI
+    /// source of options. table must outlive the program.
     Program(const OptionTable& table, StartOptions options,
-            SystemMidiOutService::Options serviceOptions);
+            SystemMidiOutService::Options serviceOptions,
+            SystemMidiInput::Options inputOptions = {});
     /// Closes the window first, then finishes the take (see FinishTake), then the service.
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     /// Creates the window on the take's pass-through, with the take and the service's
-    /// SoundFont for Record, Save MIDI File and SoundFont…. Needs the application object; a
-    /// second call returns the same window.
+    /// SoundFont for Record, Save MIDI File and SoundFont…, and the MIDI input. Needs the
+    /// application object; a second call returns the same window.
     TFormMain& OpenWindow();
     /// Destroys the window, which closes its port: before the application object goes.
     void CloseWindow() { FWindow.reset(); }
 
-    /// For the ends that skip the window's close (exit() from a library): every device
-    /// silenced and closed, the take finished (see FinishTake). Safe to call more than once.
+    /// For the ends that skip the window's close (exit() from a library): the MIDI input
+    /// closed, every device silenced and closed, the take finished (see FinishTake). Safe to
+    /// call more than once.
     void SilenceAndFinish();
 
     SystemMidiOutService& Service() { return FService; }
     TakeRecorder& Take() { return FTake; }
+    SystemMidiInput& MidiInput() { return FMidiIn; }
     /// nullptr until OpenWindow.
     TFormMain* Window() { return FWindow.get(); }
 
@@ -48,6 +55,7 @@ private:
     StartOptions FOptions;
     SystemMidiOutService FService;
     TakeRecorder FTake;
+    SystemMidiInput FMidiIn; ///< outlives the window, which receives from it
     std::unique_ptr<TFormMain> FWindow;
 };
 

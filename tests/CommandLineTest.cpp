@@ -29,6 +29,7 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_FALSE(line.exits);
     EXPECT_FALSE(line.options.listPorts);
     EXPECT_TRUE(line.options.port.empty());
+    EXPECT_TRUE(line.options.midiIn.empty());
     EXPECT_TRUE(line.options.soundFont.empty());
     EXPECT_FALSE(line.options.labels);
     EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
@@ -109,6 +110,7 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(kept, "MThd");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
+    EXPECT_EQ(Parse({"--midi-in", "keystation 49"}).options.midiIn, "keystation 49");
     for (const int ms : {0, 1, 2000}) {
         EXPECT_EQ(Parse({"--round", QString::number(ms)}).options.roundMs, ms);
     }
@@ -208,6 +210,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--soundfont", "/etc/passwd"},
          "--soundfont: FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)"},
         {{"--port", ""}, "--port takes a part of a device's name"},
+        {{"--midi-in", ""}, "--midi-in takes a part of a MIDI source's name, not \"\""},
         {{"--record", ""}, "--record takes the name of the file to record into"},
         {{"--record", in("missing/take")},
          "--record takes a file that can be written; cannot write \"" +
@@ -272,6 +275,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
                               "--version",
                               "--port <TEXT>",
                               "--list-ports",
+                              "--midi-in <TEXT>",
                               "--soundfont <FILE>",
                               "--labels",
                               "--scale <ROOT-MODE>",

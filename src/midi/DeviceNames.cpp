@@ -45,4 +45,10 @@ int FindDeviceName(const std::vector<std::string>& names, std::string_view text)
     return -1;
 }
 
+int FindSourceName(const std::vector<std::string>& names, std::string_view text) {
+    const auto exact = std::find(names.begin(), names.end(), text);
+    return exact != names.end() ? static_cast<int>(exact - names.begin())
+                                : FindDeviceName(names, text);
+}
+
 } // namespace aerolyre

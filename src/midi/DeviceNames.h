@@ -25,4 +25,8 @@ std::vector<std::string> DeviceListItems(MidiOutService& service);
 /// when none does. An empty text matches the first name.
 int FindDeviceName(const std::vector<std::string>& names, std::string_view text);
 
+/// The index of the name equal to text, else as FindDeviceName: a full name chosen from the
+/// list finds its own entry, also after a longer name that contains it.
+int FindSourceName(const std::vector<std::string>& names, std::string_view text);
+
 } // namespace aerolyre

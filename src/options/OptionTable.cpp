@@ -403,6 +403,46 @@ OptionRow KeysRow() {
     return row;
 }
 
+OptionRow MidiInRow(const std::shared_ptr<const OptionChecks>& checks) {
+    OptionRow row = Row("midi-in", "TEXT",
+                        "Play from a MIDI keyboard: Aerolyre's MIDI input connects to the first "
+                        "MIDI source (a keyboard's port, another program's output) whose name "
+                        "contains TEXT, ignoring case. Default: no input.");
+    row.menu = MenuEntry::Choice;
+    row.menuText = "MIDI input";
+    row.menuGroup = true;
+    row.liveChoices = true;
+    row.effects = MidiInput;
+    row.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.midiIn.clear();
+        }
+    };
+    row.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes a part of a MIDI source's name, not \"\"";
+        }
+        o.midiIn = text;
+        return {};
+    };
+    row.write = [](const StartOptions& o) { return o.midiIn; };
+    row.choices = [checks](const StartOptions& o) {
+        std::vector<OptionChoice> choices{{"Off", "", {}, o.midiIn.empty()}};
+        const std::vector<std::string> sources =
+            checks->midiInputSources ? checks->midiInputSources() : std::vector<std::string>{};
+        const int chosen = o.midiIn.empty() ? -1 : FindSourceName(sources, o.midiIn);
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            choices.push_back({sources[i], sources[i], {}, static_cast<int>(i) == chosen});
+        }
+        // A source chosen that has gone stays in the list, checked.
+        if (!o.midiIn.empty() && chosen < 0) {
+            choices.push_back({o.midiIn, o.midiIn, {}, true});
+        }
+        return choices;
+    };
+    return row;
+}
+
 std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks) {
     return {
         PortRow(),
@@ -436,6 +476,7 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         BendRangeRow(),
         // Two hands: the keys choose the notes, the pointer shapes them.
         KeysRow(),
+        MidiInRow(checks),
     };
 }
 

@@ -32,6 +32,8 @@ enum OptionEffect : unsigned {
     Take = 1u << 2,    ///< recording turns on or off
     Synth = 1u << 3,   ///< the built-in synth reopens with the SoundFont
     Keys = 1u << 4,    ///< the board takes the keyboard focus, or gives it up
+    /// The MIDI input connects the chosen source, or closes.
+    MidiInput = 1u << 5,
 };
 
 /// One value offered in a choice's submenu.
@@ -68,6 +70,9 @@ struct OptionRow {
     /// A choice: the values offered, for the options as they are; a value given on the
     /// command line that the menu does not offer is offered too.
     std::function<std::vector<OptionChoice>(const StartOptions&)> choices;
+    /// A choice whose values change while the program runs (the MIDI sources): the menu
+    /// lists them afresh each time their submenu opens, and not before.
+    bool liveChoices = false;
 };
 
 /// Two options that cannot be set together as they are.
@@ -86,12 +91,14 @@ const OptionConflict* ConflictIn(const StartOptions& options);
 /// Checks of a value that only the layers above can make: whether FluidSynth takes a file as
 /// a SoundFont, whether a take can be written to a file. Each returns empty for a good value,
 /// else why not, as the text that follows "--name". Unset, a value passes. And what only they
-/// can find: the tunings that ship with the program (unset: none) and their folder.
+/// can find: the tunings that ship with the program (unset: none) and their folder, the MIDI
+/// sources there are now, by full name (unset: none).
 struct OptionChecks {
     std::function<std::string(const std::string& file)> soundFont;
     std::function<std::string(const std::string& file)> record;
     std::function<std::vector<ShippedTuning>()> shippedTunings;
     std::string shippedTuningFolder;
+    std::function<std::vector<std::string>()> midiInputSources;
 };
 
 /// Every option, in the order of --help and of the Options menu, with the checks of the

@@ -27,6 +27,9 @@ struct StartOptions : PlayOptions {
     std::string record;
     /// The take records: from the start with a record file, and as the menu's Record says.
     bool recording = false;
+    /// Text that the MIDI source's name contains (ignoring case), which Aerolyre's input port
+    /// connects to; empty: no MIDI input, and no input port.
+    std::string midiIn;
 };
 
 } // namespace aerolyre

@@ -149,8 +149,8 @@ public:
     /// and the other controllers go to the output on the channels of that channel's notes (the
     /// channel in use, or the MPE manager, while none sounds). Program changes, the parameter
     /// and data-entry controllers and the channel mode messages are dropped: the settings row
-    /// and the bend range are the instrument's.
-    void MidiIn(std::span<const std::uint8_t> message);
+    /// and the bend range are the instrument's. What a note that started plays.
+    std::optional<Played> MidiIn(std::span<const std::uint8_t> message);
     /// How far a MIDI keyboard's whole bend moves its notes, in semitones.
     static constexpr double MidiBendSemitones = 2;
 

@@ -252,20 +252,19 @@ std::optional<Played> Instrument::ShapeNewestKey() {
     return PlayKeyNote(*newest, LoudnessAt(*FPointer));
 }
 
-void Instrument::MidiIn(std::span<const std::uint8_t> message) {
+std::optional<Played> Instrument::MidiIn(std::span<const std::uint8_t> message) {
     const auto view = midi::ShortMessageView::FromBytes(message);
     if (!view.IsChannelMessage()) {
-        return;
+        return std::nullopt;
     }
     const int channel = view.Channel();
     const NoteSource key = NoteSource::MidiKey(channel, view.data1);
     if (view.StartsNote()) {
-        (void)KeyDown(key, view.data1, view.data2);
-        return;
+        return KeyDown(key, view.data1, view.data2);
     }
     if (view.EndsNote()) {
         KeyUp(key);
-        return;
+        return std::nullopt;
     }
     std::vector<NoteRecord*> notes;
     for (NoteRecord& note : FNotes) {
@@ -278,10 +277,10 @@ void Instrument::MidiIn(std::span<const std::uint8_t> message) {
     case midi::ControlChange:
         if (view.data1 == CcSustain) {
             SetPedal(Pedal::Midi, view.data2 >= PedalDownFrom);
-            return;
+            return std::nullopt;
         }
         if (!PassesOn(view.data1)) {
-            return;
+            return std::nullopt;
         }
         break;
     case midi::PitchBend:
@@ -290,17 +289,17 @@ void Instrument::MidiIn(std::span<const std::uint8_t> message) {
         for (NoteRecord* note : notes) {
             (void)PlayKeyNote(*note, std::nullopt);
         }
-        return;
+        return std::nullopt;
     case midi::PolyPressure:
         if (const NoteRecord* note = FNotes.Find(key); note != nullptr && note->sounding) {
             FMidi.OutShortMsg({midi::StatusOf(midi::PolyPressure, note->channel),
                                static_cast<std::uint8_t>(note->key), view.data2, 0});
         }
-        return;
+        return std::nullopt;
     case midi::ChannelPressure:
         break;
     default:
-        return; // program changes: the Voice box chooses the program
+        return std::nullopt; // program changes: the Voice box chooses the program
     }
     // On the channels of this channel's notes; while none sounds, where the settings go.
     std::vector<int> channels;
@@ -315,6 +314,7 @@ void Instrument::MidiIn(std::span<const std::uint8_t> message) {
     for (const int c : channels) {
         FMidi.OutShortMsg({midi::StatusOf(view.MessageKind(), c), view.data1, view.data2, 0});
     }
+    return std::nullopt;
 }
 
 } // namespace aerolyre

@@ -6,7 +6,8 @@
 # A script calls e2e_setup first, then start_xvfb, start_jack_server, start_dump and
 # start_program. The scratch directory is $work.
 # The peer is $AEROLYRE_MIDI_PEER (ctest sets it), else aerolyre_midi_peer in the build tree
-# of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer).
+# of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer); the MIDI source
+# (start_source) likewise $AEROLYRE_MIDI_SOURCE, else aerolyre_midi_source beside the peer.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -33,7 +34,7 @@ e2e_setup() {
     need_tools "$@"
     start_scratch e2e
     work="$scratch"
-    dump_pid="" program_pid="" window=""
+    dump_pid="" program_pid="" window="" source_pid=""
     at_exit end_e2e
     without_audio_devices
 }
@@ -41,6 +42,7 @@ e2e_setup() {
 end_e2e() {
     end_process "$program_pid" TERM
     program_pid=""
+    stop_source
     stop_dump
 }
 
@@ -81,6 +83,46 @@ start_dump() {
     dump_pid=$!
     wait_for 10 bash -c "jack_lsp | grep -qx '$dump_port'" ||
         fail "the MIDI peer's port did not appear: $(cat "$work/dump.err")"
+}
+
+# The MIDI source (tests/support/MidiSource.cpp) as client $1: one MIDI output port "$1:output"
+# that plays each line given to play_source as one JACK event of exactly its bytes ("[+MS] hex
+# bytes": MS milliseconds after the line before, else at once). It writes "sent N" to
+# $work/source.out once the N events given so far have gone out, and what went wrong to
+# $work/source.err. Sets source_port.
+start_source() {
+    local source="${AEROLYRE_MIDI_SOURCE:-$(dirname "$program")/../tests/support/aerolyre_midi_source}"
+    [[ -x "$source" ]] || fail "no MIDI source at $source (build it, or set AEROLYRE_MIDI_SOURCE)"
+    source_port="$1:output"
+    rm -f "$work/source.in"
+    mkfifo "$work/source.in"
+    "$source" "$1" <"$work/source.in" >"$work/source.out" 2>"$work/source.err" &
+    source_pid=$!
+    # Held open for writing until the source ends: its input does not end between lines.
+    exec {source_fd}>"$work/source.in"
+    wait_for 10 bash -c "jack_lsp | grep -qxF '$source_port'" ||
+        fail "the MIDI source's port did not appear: $(cat "$work/source.err")"
+}
+
+# Plays each argument as one event of the source (see start_source) and waits until all have
+# gone out.
+play_source() {
+    local given
+    printf '%s\n' "$@" >&"$source_fd"
+    source_played=$((${source_played:-0} + $#))
+    given="$source_played"
+    wait_for 10 bash -c "grep -qx 'sent $given' '$work/source.out'" ||
+        fail "the MIDI source did not play: $(cat "$work/source.err")"
+}
+
+# Ends the source (SIGINT: it leaves the server cleanly); its port goes away.
+stop_source() {
+    [[ -n "$source_pid" ]] || return 0
+    exec {source_fd}>&-
+    kill -INT "$source_pid" 2>/dev/null || true
+    wait_for 10 bash -c "! kill -0 $source_pid" || kill -KILL "$source_pid" 2>/dev/null || true
+    wait "$source_pid" 2>/dev/null || true
+    source_pid="" source_played=0
 }
 
 # The number of lines the dump has written.

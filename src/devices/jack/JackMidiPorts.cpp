@@ -1,6 +1,7 @@
 #include "devices/jack/JackMidiPorts.h"
 
 #include "base/PlatformLog.h"
+#include "devices/jack/JackClient.h"
 #include "devices/jack/JackEventPlacement.h"
 
 #include <jack/jack.h>
@@ -22,7 +23,7 @@ namespace aerolyre {
 
 namespace {
 
-constexpr const char* LogSource = "JACK";
+constexpr const char* LogSource = JackLogSource;
 constexpr const char* PortName = "midi_out";
 constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
@@ -53,61 +54,10 @@ void LogJackError(const char* message) {
 // libjack's informational chatter is no failure.
 void IgnoreJackInfo(const char* /*message*/) {}
 
-// libjack makes the socket by which the server first reaches a new client under the
-// client's name alone, the same for every JACK server on the machine: two programs that open
-// a client of one name at the same moment, each on its own server (two instances, or test
-// runs side by side), can take each other's socket, and one of them fails; a port then
-// seems missing. So the clients that only look at the server (the port list, the sample
-// rate, each time the program starts) have names of their own, and an open that fails while
-// a server answers is tried again after a moment.
-constexpr int OpenAttempts = 3;
-constexpr std::chrono::milliseconds OpenRetryPause{50};
-
-jack_client_t* OpenClient(const std::string& name) {
-    for (int attempt = 1;; ++attempt) {
-        // libjack's complaints count only when no attempt is left, or no server runs.
-        std::optional<PlatformLog::Capture> held;
-        if (attempt < OpenAttempts) {
-            held.emplace();
-        }
-        jack_status_t status{};
-        jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
-        if (client != nullptr || !held) {
-            return client;
-        }
-        if ((status & JackServerFailed) != 0) {
-            held->Replay();
-            return nullptr;
-        }
-        held.reset();
-        std::this_thread::sleep_for(OpenRetryPause * attempt);
-    }
-}
-
-// Closes client, which OpenClient opened; a failure goes to the platform log.
-void CloseClient(jack_client_t* client) {
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
-}
-
 // A device's client, under our name; quiet when a server may not run.
 jack_client_t* DeviceClient(bool quiet) {
-    if (!quiet) {
-        return OpenClient(JackMidiPorts::ClientName);
-    }
-    const PlatformLog::Capture expected;
-    return OpenClient(JackMidiPorts::ClientName);
-}
-
-// A client that only looks at the server, which may not run (libjack's complaints about that
-// are expected), under a name of this process's own that no client of it has had.
-jack_client_t* LookingClient() {
-    static std::atomic<unsigned> count{0};
-    const std::string name = std::string(JackMidiPorts::ClientName) + " look " +
-                             std::to_string(::getpid()) + "." + std::to_string(count++);
-    const PlatformLog::Capture expected;
-    return OpenClient(name);
+    return quiet ? ProbeJackClient(JackMidiPorts::ClientName)
+                 : OpenJackClient(JackMidiPorts::ClientName);
 }
 
 class JackOutput final : public MidiOutDevice {
@@ -120,8 +70,7 @@ public:
             if (FActive && !FServerGone.load()) {
                 Flush();
             }
-            // Also after the server has gone: libjack still holds the client's resources.
-            CloseClient(FClient);
+            CloseJackClient(FClient);
         }
         if (FRing != nullptr) {
             jack_ringbuffer_free(FRing);
@@ -382,20 +331,7 @@ void JackMidiPorts::PrepareLibrary() {
 }
 
 std::vector<std::string> JackMidiPorts::List() {
-    std::vector<std::string> names;
-    jack_client_t* client = LookingClient();
-    if (client == nullptr) {
-        return names;
-    }
-    if (const char** ports =
-            jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-        for (const char** port = ports; *port != nullptr; ++port) {
-            names.emplace_back(*port);
-        }
-        jack_free(static_cast<void*>(ports));
-    }
-    CloseClient(client);
-    return names;
+    return JackMidiPortNames(JackPortIsInput);
 }
 
 MMRESULT JackMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
@@ -412,12 +348,12 @@ MMRESULT JackMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
 }
 
 std::uint32_t JackMidiPorts::AudioServerSampleRate() {
-    jack_client_t* client = LookingClient();
+    jack_client_t* client = LookingJackClient(JackMidiPorts::ClientName);
     if (client == nullptr) {
         return 0;
     }
     const std::uint32_t rate = jack_get_sample_rate(client);
-    CloseClient(client);
+    CloseJackClient(client);
     return rate;
 }
 
