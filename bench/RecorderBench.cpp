@@ -1,8 +1,8 @@
-// The recorder under dense playing: the cost of one Record call, and the longest the caller
+// The recorder under dense playing: the cost of one Record call, the longest the caller
 // waits in Record while an hour-long take (8,000 messages a second, 28.8 million) is written
-// in the background at every note end. The clock is the test seam, stepped 125 µs a message,
-// so an hour of playing runs in seconds; the writing thread still rewrites the file at
-// every note end it can keep up with.
+// in the background at every note end, and the bytes written to the disk over a take against
+// the file's size. The clock is the test seam, so an hour of playing runs in seconds to
+// minutes.
 #include "FixedIterations.h"
 #include "take/MidiRecorder.h"
 
@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 
@@ -173,6 +175,102 @@ void BM_RecordHourLongTake(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(HourMessages);
 }
 BENCHMARK(BM_RecordHourLongTake)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the process has written so far, from /proc/self/io: wchar counts the bytes handed to
+// write calls, write_bytes the pages dirtied for the storage beneath (whole pages, each time
+// a page is dirtied again after it was written out).
+struct WrittenBytes {
+    double handed = 0;
+    double storage = 0;
+};
+
+bool ReadWrittenBytes(WrittenBytes& bytes, benchmark::State& state) {
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    int found = 0;
+    while (std::getline(io, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double value = 0;
+        fields >> name >> value;
+        if (name == "wchar:") {
+            bytes.handed = value;
+            ++found;
+        } else if (name == "write_bytes:") {
+            bytes.storage = value;
+            ++found;
+        }
+    }
+    if (found != 2) {
+        state.SkipWithError("cannot read wchar and write_bytes from /proc/self/io");
+        return false;
+    }
+    return true;
+}
+
+// Dense playing as a hand plays it: a note every 0.5 s, held 0.4 s, and a bend and an
+// expression change every millisecond. After each note end the caller waits for the write,
+// as the writing thread keeps up in real time; the bytes written are what real playing
+// writes, for a take of state.range(0) minutes.
+void BM_TakeBytesWritten(benchmark::State& state) {
+    const TakeDirectory directory;
+    if (!directory.Error().empty()) {
+        state.SkipWithError(("cannot make a directory: " + directory.Error()).c_str());
+        return;
+    }
+    const fs::path file = directory.Path() / "take.mid";
+    const std::int64_t millis = state.range(0) * 60'000;
+    WrittenBytes before;
+    WrittenBytes after;
+    for (auto _ : state) {
+        Clock::time_point now{};
+        MidiRecorder recorder(
+            file.string(), [](const std::string&, const std::string&) {}, [&now] { return now; });
+        if (!ReadWrittenBytes(before, state)) {
+            return;
+        }
+        for (std::int64_t ms = 0; ms < millis; ++ms) {
+            now = Clock::time_point(std::chrono::milliseconds(ms));
+            if (ms % 500 == 0) {
+                recorder.RecordShort(0x00644590); // note-on 45h
+            } else if (ms % 500 == 400) {
+                recorder.RecordShort(0x00404580); // note-off 45h: the file is written
+                if (!recorder.Sync()) {
+                    state.SkipWithError("a write failed");
+                    return;
+                }
+            }
+            const auto value = static_cast<std::uint32_t>(ms & 0x7F);
+            recorder.RecordShort(0x004000E0 | value << 8);
+            recorder.RecordShort(0x00000BB0 | (0x7F - value) << 16);
+        }
+        if (!recorder.Finish()) {
+            state.SkipWithError("the take was not written");
+            return;
+        }
+        if (!ReadWrittenBytes(after, state)) {
+            return;
+        }
+    }
+    std::error_code error;
+    const auto size = static_cast<double>(fs::file_size(file, error));
+    if (error || size == 0) {
+        state.SkipWithError(("no take file: " + error.message()).c_str());
+        return;
+    }
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["wchar_MB"] = (after.handed - before.handed) / 1e6;
+    state.counters["write_bytes_MB"] = (after.storage - before.storage) / 1e6;
+    state.counters["wchar_per_file"] = (after.handed - before.handed) / size;
+    state.counters["write_bytes_per_file"] = (after.storage - before.storage) / size;
+    state.counters["note_ends"] = static_cast<double>(millis / 500);
+}
+BENCHMARK(BM_TakeBytesWritten)
+    ->Arg(2)
+    ->Arg(60)
+    ->ArgName("minutes")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // mapping (.kbm). Each read must give either a value or an error naming the file, never both;
 // a tuning read must have a period above 0; and what reads must place its degrees on a board
 // (the nearest degree to pitches across MIDI's range, the lines within the default board's
-// span) in bounded time, with no more lines than asked for.
+// span) in bounded time, with no more lines than the board's columns, none closer than the
+// gap between lines.
 #include "tuning/TuningPitches.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace aerolyre;
 
@@ -47,7 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const double pitch : {0.0, 54.3, 72.0, 89.99, 127.0}) {
             (void)pitches.Nearest(pitch);
         }
-        Require(pitches.Within(54, 90, 992).size() <= 992, "more lines than the board's columns");
+        const std::vector<TuningPitches::Degree> lines = pitches.Within(54, 90, 992);
+        Require(lines.size() <= 992, "more lines than the board's columns");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Require(lines[i].pitch >= 54 && lines[i].pitch <= 90, "a line off the board");
+            Require(i == 0 || BoardColumn(lines[i].pitch, 54, 90, 992) -
+                                      BoardColumn(lines[i - 1].pitch, 54, 90, 992) >=
+                                  MinDegreeLineGap,
+                    "two lines closer than the gap");
+        }
     }
     return 0;
 }

@@ -9,7 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-25}"
 [[ $# -gt 0 ]] && shift
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(midiout_ops_fuzzer spinedit_fuzzer scala_files_fuzzer)
+[[ ${#targets[@]} -gt 0 ]] || targets=(midiout_ops_fuzzer spinedit_fuzzer scala_files_fuzzer
+                                  midi_input_parser_fuzzer)
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -22,15 +22,6 @@ namespace {
 
 using namespace aerolyre;
 
-// The device list as the window offers it.
-std::vector<std::string> DeviceList(MidiOutService& service) {
-    std::vector<std::string> devices{DefaultPortName};
-    for (std::string& name : OutputDeviceNames(service)) {
-        devices.push_back(std::move(name));
-    }
-    return devices;
-}
-
 // The window goes before the application object that its widgets need.
 class CloseWindowAtEnd {
 public:
@@ -85,7 +76,7 @@ int main(int argc, char* argv[]) {
         serviceOptions.soundFont = command.options.soundFont;
         Program program(table, command.options, serviceOptions, &settings);
         if (command.options.listPorts || portGiven) {
-            const std::vector<std::string> devices = DeviceList(program.Service());
+            const std::vector<std::string> devices = DeviceListItems(program.Service());
             if (command.options.listPorts) {
                 Print(stdout, devices, "");
                 return 0;
@@ -96,6 +87,19 @@ int main(int argc, char* argv[]) {
                              "devices are:\n",
                              command.options.port.c_str());
                 Print(stderr, devices, "  ");
+                return BadCommandLineStatus;
+            }
+        }
+        // As for the port: a source given here must be there; one the settings name may not be.
+        if (std::find(command.given.begin(), command.given.end(), MidiInOption) !=
+            command.given.end()) {
+            const std::vector<std::string> sources = program.MidiInput().Sources();
+            if (FindSourceName(sources, command.options.midiIn) < 0) {
+                std::fprintf(stderr,
+                             "aerolyre: --midi-in: no MIDI source's name contains \"%s\"; %s\n",
+                             command.options.midiIn.c_str(),
+                             sources.empty() ? "there are none" : "the sources are:");
+                Print(stderr, sources, "  ");
                 return BadCommandLineStatus;
             }
         }

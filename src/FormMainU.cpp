@@ -7,6 +7,7 @@
 #include "midi/VoiceNames.h"
 #include "ui/BitmapFile.h"
 #include "ui/BoardDrawing.h"
+#include "ui/BoardFocus.h"
 #include "ui/FocusedWheel.h"
 #include "ui/FormLayout.h"
 #include "ui/HandlerBoundary.h"
@@ -31,6 +32,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,9 +52,9 @@ constexpr int RoundingInterval = 5;
 
 TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options,
                      TakeControl* take, SoundFontSetting* synth, SettingsControl* settings,
-                     QWidget* parent)
+                     MidiInputControl* midiIn, QWidget* parent)
     : QWidget(parent), FService(service), FTake(take), FTakeDialogs(take), FSynth(synth),
-      FSettings(settings), FOptions(std::move(options)) {
+      FSettings(settings), FMidiIn(midiIn), FOptions(std::move(options)) {
     FormMain = this;
     Ui::FormMain layout;
     layout.setupUi(this);
@@ -76,9 +78,7 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     BtnBitmap = layout.BtnBitmap;
     BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
-    BtnOptions->setGeometry(FormLayout::OptionsLeft, BtnBitmap->y(), FormLayout::OptionsWidth,
-                            BtnBitmap->height());
-    BtnOptions->setFocusPolicy(Qt::NoFocus);
+    FormLayout::PlaceOptionsButton(*BtnOptions, *BtnBitmap);
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
@@ -98,6 +98,8 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     connect(FRoundingTimer, &QTimer::timeout, this,
             [this] { RunHandler([this] { RoundingTick(); }); });
     RunHandler([this] { FormCreate(this); });
+    FBoardFocus = new BoardFocus(*this, *ImgBoard);
+    FBoardFocus->Follow(FOptions.keys);
     FSoundCheck = new QTimer(this);
     connect(FSoundCheck, &QTimer::timeout, this, [this] { RunHandler([this] { CheckOutput(); }); });
     FSoundCheck->start(SoundCheckInterval);
@@ -114,10 +116,10 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::BindHandlers() {
-    SpnNote->OnChange = [this] { SpnNoteChange(SpnNote); };
-    SpnVoice->OnChange = [this] { SpnCHChange(SpnVoice); };
-    SpnRange->OnChange = [this] { SpnRangeChange(SpnRange); };
-    SpnCH->OnChange = [this] { SpnCHChange(SpnCH); };
+    SpnNote->OnChange = std::bind_front(&TFormMain::SpnNoteChange, this, SpnNote);
+    SpnVoice->OnChange = std::bind_front(&TFormMain::SpnCHChange, this, SpnVoice);
+    SpnRange->OnChange = std::bind_front(&TFormMain::SpnRangeChange, this, SpnRange);
+    SpnCH->OnChange = std::bind_front(&TFormMain::SpnCHChange, this, SpnCH);
     RequireFocusForWheel(CmbMidiDevice);
     connect(CmbMidiDevice, &QComboBox::activated, this,
             [this] { RunHandler([this] { CmbMidiDeviceClick(CmbMidiDevice); }); });
@@ -129,26 +131,23 @@ void TFormMain::BindHandlers() {
     BtnOptions->OnChange = [this](const OptionRow& row) { BtnOptionsChange(BtnOptions, row); };
     // The one action of the menu follows Record.
     BtnOptions->OnAction = [this](const OptionRow&) { BtnOptionsSaveMidiFile(BtnOptions); };
-    ImgBoard->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                   int y) { ImgBoardMouseDown(ImgBoard, button, shift, x, y); };
-    ImgBoard->OnMouseMove = [this](Qt::KeyboardModifiers shift, int x, int y) {
-        ImgBoardMouseMove(ImgBoard, shift, x, y);
-    };
-    ImgBoard->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                 int y) { ImgBoardMouseUp(ImgBoard, button, shift, x, y); };
-    ImgBoard->OnTouch = [this](TouchPhase phase, int id, int x, int y) {
-        ImgBoardTouch(ImgBoard, phase, id, x, y);
-    };
+    ImgBoard->OnMouseDown = std::bind_front(&TFormMain::ImgBoardMouseDown, this, ImgBoard);
+    ImgBoard->OnMouseMove = std::bind_front(&TFormMain::ImgBoardMouseMove, this, ImgBoard);
+    ImgBoard->OnMouseUp = std::bind_front(&TFormMain::ImgBoardMouseUp, this, ImgBoard);
+    ImgBoard->OnTouch = std::bind_front(&TFormMain::ImgBoardTouch, this, ImgBoard);
     // On a screen of another scale the board is drawn afresh, sharp, as after a resize.
     ImgBoard->OnPixelRatioChange = [this] { FormResize(this); };
+    ImgBoard->OnKey = std::bind_front(&TFormMain::ImgBoardKey, this, ImgBoard);
+    ImgBoard->OnFocusOut = std::bind_front(&TFormMain::ImgBoardFocusOut, this, ImgBoard);
+    ImgBoard->OnLeave = [this] { Core().PointerOver(std::nullopt, BoardSize()); };
+    FMidiIn.Attach(*this);
 }
 
 void TFormMain::UnbindHandlers() {
-    if (FSoundCheck != nullptr) {
-        FSoundCheck->stop();
-    }
-    if (FRoundingTimer != nullptr) {
-        FRoundingTimer->stop();
+    for (QTimer* timer : {FSoundCheck, static_cast<QTimer*>(FRoundingTimer)}) {
+        if (timer != nullptr) {
+            timer->stop();
+        }
     }
     for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
         box->OnChange = nullptr;
@@ -156,6 +155,7 @@ void TFormMain::UnbindHandlers() {
     BtnOptions->OnChange = nullptr;
     BtnOptions->OnAction = nullptr;
     ImgBoard->ClearHandlers();
+    FMidiIn.Detach();
     for (QObject* sender :
          std::initializer_list<QObject*>{CmbMidiDevice, BtnClear, BtnBitmap, CBDraw}) {
         disconnect(sender, nullptr, this, nullptr);
@@ -178,6 +178,7 @@ void TFormMain::FormCreate(QObject*) {
     FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
     PortSetup();
+    FMidiIn.Connect(FOptions, *BtnOptions);
 }
 
 void TFormMain::FormDestroy(QObject*) {
@@ -196,9 +197,8 @@ void TFormMain::ListBoxSetup() {
 
 void TFormMain::EnumMidiOut() {
     CmbMidiDevice->clear();
-    CmbMidiDevice->addItem(QString::fromUtf8(DefaultPortName));
-    for (const std::string& name : OutputDeviceNames(FService)) {
-        CmbMidiDevice->addItem(QString::fromStdString(name).left(32));
+    for (const std::string& item : DeviceListItems(FService)) {
+        CmbMidiDevice->addItem(QString::fromStdString(item));
     }
     FRow->ShowPort(FOptions.port);
 }
@@ -291,42 +291,71 @@ void TFormMain::SpnRangeChange(QObject*) {
 
 void TFormMain::ImgBoardMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
                                   int Y) {
+    FMouse = true;
+    PressSteps(NoteSource::Pointer(static_cast<int>(Button)), X, Y);
+}
+
+void TFormMain::PressSteps(NoteSource gesture, int X, int Y) {
     // A peer that has just connected hears the set-up before the note.
     Core().GreetNewPeers();
-    FMouse = true;
     if (X > 0) {
-        const NoteSource pointer = NoteSource::Pointer(static_cast<int>(Button));
-        Core().Start(pointer);
-        MoveSteps(pointer, X, Y);
-        Core().NoteOn(pointer);
+        Core().Start(gesture);
+        MoveSteps(gesture, X, Y);
+        Core().NoteOn(gesture);
     }
 }
 
 void TFormMain::ImgBoardMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y) {
-    if (!FMouse) {
-        return;
+    Core().PointerOver(BoardPoint{X, Y, ImgBoard->PenPressure()}, BoardSize());
+    if (FMouse) {
+        // In MPE every button held moves its own note.
+        for (const NoteSource& pointer : Core().MovingPointers()) {
+            MoveSteps(pointer, X, Y);
+        }
     }
-    // In MPE every button held moves its own note.
-    for (const NoteSource& pointer : Core().MovingPointers()) {
-        MoveSteps(pointer, X, Y);
-    }
+    // With or without a button, the pointer shapes the newest note when a key chose it.
+    ShowPlayed(Core().ShapeNewestKey(), true, true);
 }
 
 void TFormMain::MoveSteps(NoteSource gesture, int X, int Y) {
-    const int H = ImgBoard->height();
-    const std::optional<Played> played =
-        Core().Move(gesture, {X, Y, ImgBoard->PenPressure()}, {ImgBoard->width(), H});
+    ShowPlayed(Core().Move(gesture, {X, Y, ImgBoard->PenPressure()}, BoardSize()), true,
+               Core().Newest(gesture));
+}
+
+void TFormMain::ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine) {
     if (!played) {
         return;
     }
     // Each note draws its own trail; the status line follows the newest.
-    if (CBDraw->isChecked()) {
-        DrawTrailDot(ImgBoard->GetCanvas(), played->x, played->y, H, &RandomBelow);
+    if (dot && CBDraw->isChecked()) {
+        DrawTrailDot(ImgBoard->GetCanvas(), played->x, played->y, ImgBoard->height(), &RandomBelow);
     }
-    if (Core().Newest(gesture)) {
+    if (statusLine) {
         WriteStatusLine(played->pitch, played->loudness);
     }
     FollowRounding();
+}
+
+BoardSize TFormMain::BoardSize() const {
+    return {ImgBoard->width(), ImgBoard->height()};
+}
+
+bool TFormMain::ImgBoardKey(QObject*, bool Down, int ScanCode, int Key, bool AutoRepeat) {
+    if (!FOptions.keys) {
+        return false;
+    }
+    Core().GreetNewPeers(); // before a note, as for a press
+    const ComputerKeys::Played key =
+        FComputerKeys.Play(Core(), Down, ScanCode, Key, AutoRepeat, note);
+    ShowPlayed(key.played, false, true);
+    ClearStatusWhenSilent();
+    return key.taken;
+}
+
+void TFormMain::ImgBoardFocusOut(QObject*) {
+    // Keys let go elsewhere never reach the board: their notes end now.
+    FComputerKeys.EndAll(Core());
+    ClearStatusWhenSilent();
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -341,24 +370,20 @@ void TFormMain::ImgBoardTouch(QObject*, TouchPhase Phase, int Id, int X, int Y) 
     if (!Core().Mpe()) {
         return; // Qt makes mouse events of the touches
     }
-    switch (Phase) {
-    case TouchPhase::Down:
-        Core().GreetNewPeers();
-        // As with the mouse, a touch on the left edge starts no note.
-        if (X > 0) {
-            Core().Start(touch);
-            MoveSteps(touch, X, Y);
-            Core().NoteOn(touch);
-        }
-        break;
-    case TouchPhase::Move:
+    if (Phase == TouchPhase::Down) {
+        PressSteps(touch, X, Y); // as with the mouse
+    } else if (Phase == TouchPhase::Move) {
         MoveSteps(touch, X, Y);
-        break;
-    case TouchPhase::Up:
+    } else {
         Core().Release(touch);
         ClearStatusWhenSilent();
-        break;
     }
+}
+
+void TFormMain::MidiInMessage(QObject*, std::span<const std::uint8_t> message) {
+    Core().GreetNewPeers(); // before a note, as for a press
+    ShowPlayed(Core().MidiIn(message), false, true);
+    ClearStatusWhenSilent();
 }
 
 void TFormMain::RoundingTick() {
@@ -402,11 +427,7 @@ void TFormMain::WriteStatusLine(double pitch, int expression) {
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The board is anchored to all four sides, the status line docked at the bottom.
-    const QSize delta = event->size() - FLaidOutSize;
-    FLaidOutSize = event->size();
-    ImgBoard->resize(ImgBoard->size() + delta);
-    STBar->setGeometry(0, height() - STBar->height(), width(), STBar->height());
+    FormLayout::FollowResize(*this, *ImgBoard, *STBar, FLaidOutSize);
     RunHandler([this] { FormResize(this); });
 }
 
@@ -480,6 +501,11 @@ void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     if ((row.effects & Repaint) != 0) {
         FormResize(this);
     }
+    // A preset may turn the keys or the MIDI input on or off too.
+    if ((row.effects & (Keys | Settings)) != 0) {
+        FBoardFocus->Follow(FOptions.keys);
+    }
+    FMidiIn.Follow(row, FOptions, *BtnOptions);
     TellSettings(row.name);
 }
 

@@ -2,13 +2,17 @@
 // user's gestures into TMidiOut calls and draws the board; the MIDI work is TMidiOut's.
 #pragma once
 
+#include "MidiInputLink.h"
 #include "TakeDialogs.h"
+#include "devices/MidiInputControl.h"
 #include "devices/SoundFontSetting.h"
 #include "midi/MidiOut.h"
 #include "options/OptionTable.h"
 #include "options/SettingsControl.h"
 #include "play/Instrument.h"
 #include "take/TakeControl.h"
+#include "ui/ComputerKeys.h"
+#include "ui/HandlerBoundary.h"
 #include "ui/ImageBoard.h"
 #include "ui/SoundNotice.h"
 
@@ -19,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,13 +37,14 @@ class QTimer;
 
 namespace aerolyre {
 
+class BoardFocus;
 class OptionsButton;
 class SettingsRow;
 class SpinEdit;
 class StatusBar;
 class Ticker;
 
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public MidiInputReceiver {
     Q_OBJECT
 public:
     /// Builds the window from its layout, stores it in FormMain and runs FormCreate. All MIDI
@@ -46,11 +52,13 @@ public:
     /// choices and the settings row, whose first settings go out with them (a port that no
     /// device's name contains leaves the default port, and the status line says so). Record
     /// and Save MIDI File go to take, a SoundFont chosen to synth, the settings after each
-    /// change and the presets saved and deleted to settings; each may be nullptr (no take, no
-    /// synth to tell, nothing kept). Each must outlive the window.
+    /// change and the presets saved and deleted to settings, the MIDI source chosen to midiIn,
+    /// whose messages the window receives while it lives; any may be nullptr (no take, no
+    /// synth to tell, nothing kept, no MIDI input). Each must outlive the window.
     TFormMain(MidiOutService& service, const OptionTable& table, StartOptions options = {},
               TakeControl* take = nullptr, SoundFontSetting* synth = nullptr,
-              SettingsControl* settings = nullptr, QWidget* parent = nullptr);
+              SettingsControl* settings = nullptr, MidiInputControl* midiIn = nullptr,
+              QWidget* parent = nullptr);
     /// Runs FormDestroy.
     ~TFormMain() override;
     TFormMain(const TFormMain&) = delete;
@@ -119,6 +127,20 @@ public:
                          int X, int Y);
     /// Touch point Id pressed, moved or released at X, Y on the board; only MPE plays touches.
     void ImgBoardTouch(QObject* Sender, TouchPhase Phase, int Id, int X, int Y);
+    /// A computer key goes down or up on the board (see ImageBoard::OnKey): with the computer
+    /// keys on, a key's note starts or ends, or the octave or the pedal moves. True when the
+    /// key was the keyboard's.
+    bool ImgBoardKey(QObject* Sender, bool Down, int ScanCode, int Key, bool AutoRepeat);
+    /// The board lost the keyboard focus: the computer keys' notes end.
+    void ImgBoardFocusOut(QObject* Sender);
+
+    /// A complete channel message from the MIDI input: the core plays it.
+    void MidiInMessage(QObject* Sender, std::span<const std::uint8_t> message);
+
+    /// From the MIDI input, on the GUI thread: runs MidiInMessage.
+    void MidiIn(std::span<const std::uint8_t> message) override {
+        RunHandler([this, message] { MidiInMessage(this, message); });
+    }
 
 protected:
     /// Keeps the board and the status line anchored, then runs FormResize.
@@ -138,6 +160,14 @@ private:
     /// The move steps of a gesture at X, Y: the bend and the loudness that the core sends, the
     /// trail dot, and the status line while the gesture's note is the newest.
     void MoveSteps(NoteSource gesture, int X, int Y);
+    /// A press of gesture at X, Y: right of the left edge, its note starts with the move steps.
+    void PressSteps(NoteSource gesture, int X, int Y);
+    /// What a note played: a trail dot when dot (and Draw is ticked), the status line when
+    /// statusLine. Nothing for none.
+    void ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine);
+    /// The board's size in its pixels.
+    aerolyre::BoardSize BoardSize() const;
+
     /// The status line clears as after a release once no note is held; the rounding timer
     /// stops when no note needs it.
     void ClearStatusWhenSilent();
@@ -161,6 +191,7 @@ private:
     TakeDialogs FTakeDialogs;
     SoundFontSetting* FSynth;
     SettingsControl* FSettings;
+    MidiInputLink FMidiIn;
     /// The options in effect; the settings row's values as last told.
     StartOptions FOptions;
     std::unique_ptr<SettingsRow> FRow;
@@ -177,6 +208,9 @@ private:
     Ticker* FRoundingTimer = nullptr;
     /// The notice the status line shows, and what the terminal has heard of it.
     SoundNotice FNotice;
+    /// The computer's keyboard as a musical one, and the board's focus for it.
+    ComputerKeys FComputerKeys;
+    BoardFocus* FBoardFocus = nullptr;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };

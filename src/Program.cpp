@@ -21,13 +21,15 @@ OptionChecks ProgramOptionChecks() {
     checks.shippedTuningFolder = ShippedTuningFolder();
     checks.presets = [] { return ListPresets(OwnPresetFolder(), ShippedPresetFolder()); };
     checks.settingsFile = SettingsFilePath();
+    checks.midiInputSources = [] { return SystemMidiInput::BuiltInSources(); };
     return checks;
 }
 
 Program::Program(const OptionTable& table, StartOptions options,
-                 SystemMidiOutService::Options serviceOptions, SettingsStore* settings)
+                 SystemMidiOutService::Options serviceOptions, SettingsStore* settings,
+                 SystemMidiInput::Options inputOptions)
     : FTable(table), FOptions(std::move(options)), FService(std::move(serviceOptions)),
-      FTake(FService), FSettings(settings) {
+      FTake(FService), FSettings(settings), FMidiIn(std::move(inputOptions)) {
     if (!FOptions.record.empty()) {
         FTake.RecordInto(FOptions.record);
     }
@@ -41,7 +43,7 @@ Program::~Program() {
 TFormMain& Program::OpenWindow() {
     if (!FWindow) {
         FWindow = std::make_unique<TFormMain>(FTake.Service(), FTable, FOptions, &FTake, &FService,
-                                              FSettings);
+                                              FSettings, &FMidiIn);
     }
     return *FWindow;
 }
@@ -54,6 +56,8 @@ void Program::CloseWindow() {
 }
 
 void Program::SilenceAndFinish() {
+    // Nothing more is posted to a window that is going.
+    FMidiIn.Choose({});
     FService.SilenceAll();
     FinishTake(FTake);
     if (FSettings != nullptr) {

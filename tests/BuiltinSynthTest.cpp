@@ -248,6 +248,100 @@ INSTANTIATE_TEST_SUITE_P(
                     72 + 18 * 8191 / 8192.0}),
     [](const testing::TestParamInfo<DeviceReset>& param) { return param.param.name; });
 
+// MPE: the zone's configuration on channel 1 (RPN 0/6, the number of member channels), then
+// every channel's settings as the window sends them.
+constexpr int DrumChannel = 9;
+constexpr int MpeNote = 60; // Hi Bongo on a drum channel: a short hit, no steady tone
+
+void SendMpeZone(TMidiOut& midiOut, int members) {
+    midiOut.OutRPN(0, 0, 6, members);
+    for (int channel = 0; channel < 16; ++channel) {
+        midiOut.OutAllNoteOff(channel);
+        midiOut.OutProgramChange(channel, Ocarina);
+        midiOut.OutRPN(channel, 0, 0, Range);
+        midiOut.OutBend(channel, 0);
+    }
+}
+
+// What channel plays for MpeNote, the key held 1.6 s: the note its steady tone sounds at (0
+// for none), and its loudness at the end.
+struct Heard {
+    double note = 0.0;
+    double heldRms = 0.0;
+};
+
+Heard Hear(Instrument& instrument, int channel) {
+    instrument.midiOut.OutNoteOn(channel, MpeNote, 127);
+    const std::span<const float> part = instrument.recorder->Render(1.6);
+    const double rate = instrument.recorder->SampleRate();
+    const auto at = [rate](double seconds) { return static_cast<std::size_t>(seconds * rate); };
+    const double hz = ToneAnalysis::Fundamental(part.subspan(at(0.3)), rate);
+    Heard heard;
+    heard.note = hz > 0.0 ? ToneAnalysis::MidiNote(hz) : 0.0;
+    heard.heldRms = ToneAnalysis::Rms(part.subspan(at(1.2)));
+    instrument.midiOut.OutNoteOff(channel, MpeNote, 0);
+    instrument.Silence();
+    return heard;
+}
+
+// In MPE every member channel plays the voice it is sent, channel 10 too.
+TEST_F(BuiltinSynthTest, EveryMemberOfAnMpeZonePlaysTheVoice) {
+    Instrument& instrument = *Shared;
+    SendMpeZone(instrument.midiOut, 15);
+    for (int channel = 1; channel <= 15; ++channel) {
+        const Heard heard = Hear(instrument, channel);
+        EXPECT_NEAR(heard.note, MpeNote, ToleranceSemitones) << "channel " << channel + 1;
+        EXPECT_GT(heard.heldRms, 0.01) << "channel " << channel + 1;
+    }
+    SendMpeZone(instrument.midiOut, 0);
+}
+
+struct ZoneEnd {
+    const char* name;
+    void (*end)(TMidiOut&); // null: no zone at all
+};
+
+void PrintTo(const ZoneEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class BuiltinSynthDrumChannelTest : public testing::TestWithParam<ZoneEnd> {
+protected:
+    static void SetUpTestSuite() { Shared = std::make_unique<Instrument>(); }
+    static void TearDownTestSuite() { Shared.reset(); }
+    static std::unique_ptr<Instrument> Shared;
+};
+
+std::unique_ptr<Instrument> BuiltinSynthDrumChannelTest::Shared;
+
+// Without a zone, and once the zone is closed or the synth reset, channel 10 is General
+// MIDI's drums again: the Ocarina sent to it picks no voice, and the key plays a drum that
+// dies away while it is held.
+TEST_P(BuiltinSynthDrumChannelTest, ChannelTenPlaysDrumsOutsideAZone) {
+    Instrument& instrument = *Shared;
+    if (GetParam().end != nullptr) {
+        SendMpeZone(instrument.midiOut, 15);
+        const Heard inZone = Hear(instrument, DrumChannel);
+        ASSERT_NEAR(inZone.note, MpeNote, ToleranceSemitones);
+        GetParam().end(instrument.midiOut);
+    }
+    instrument.SendSettings(Range);
+    instrument.midiOut.OutProgramChange(DrumChannel, Ocarina);
+    const Heard drums = Hear(instrument, DrumChannel);
+    EXPECT_LT(drums.heldRms, 0.002);
+    // The melodic channels keep their voice.
+    instrument.midiOut.OutProgramChange(1, Ocarina);
+    EXPECT_NEAR(Hear(instrument, 1).note, MpeNote, ToleranceSemitones);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZoneEnds, BuiltinSynthDrumChannelTest,
+    testing::Values(ZoneEnd{"NoZone", nullptr},
+                    ZoneEnd{"Closed", [](TMidiOut& m) { m.OutRPN(0, 0, 6, 0); }},
+                    ZoneEnd{"ShrunkBelowChannelTen", [](TMidiOut& m) { m.OutRPN(0, 0, 6, 8); }},
+                    ZoneEnd{"GeneralMidiReset", [](TMidiOut& m) { m.OutGMReset(); }}),
+    [](const testing::TestParamInfo<ZoneEnd>& param) { return param.param.name; });
+
 // Messages sent while the SoundFont is still loading wait and take effect as if they had
 // come after: the rendering is the same, sample for sample.
 TEST(BuiltinSynthLoading, MessagesBeforeTheSoundFontIsLoadedTakeEffect) {

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace aerolyre {
 
@@ -27,6 +29,7 @@ TEST(CommandLine, NoOptionsStartAsTheLayoutHasIt) {
     EXPECT_FALSE(line.exits);
     EXPECT_FALSE(line.options.listPorts);
     EXPECT_TRUE(line.options.port.empty());
+    EXPECT_TRUE(line.options.midiIn.empty());
     EXPECT_TRUE(line.options.soundFont.empty());
     EXPECT_FALSE(line.options.labels);
     EXPECT_EQ(line.options.scale.Name(), "C-chromatic");
@@ -123,13 +126,25 @@ TEST(CommandLine, GoodValuesAreTaken) {
     EXPECT_EQ(line.options.roundMs, 250);
     EXPECT_TRUE(line.options.roundInitial);
     // An existing take that can be written is replaced, as other recorders do; a suffix of
-    // any kind is the user's.
+    // any kind is the user's. The check, which opens it and makes a new one, leaves both as
+    // they were: the old take as it is, no new file.
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.midi"));
     std::ofstream(old.toStdString()) << "MThd";
     EXPECT_FALSE(Parse({"--record", old}).exits) << Parse({"--record", old}).error;
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    EXPECT_FALSE(Parse({"--record", fresh}).exits) << Parse({"--record", fresh}).error;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"old.midi"});
+    std::string kept;
+    std::getline(std::ifstream(old.toStdString()), kept);
+    EXPECT_EQ(kept, "MThd");
     EXPECT_EQ(Parse({"--snap=0"}).options.snapPercent, 0);
     EXPECT_EQ(Parse({"--snap", "100"}).options.snapPercent, 100);
+    EXPECT_EQ(Parse({"--midi-in", "keystation 49"}).options.midiIn, "keystation 49");
     for (const int ms : {0, 1, 2000}) {
         EXPECT_EQ(Parse({"--round", QString::number(ms)}).options.roundMs, ms);
     }
@@ -179,7 +194,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     QTemporaryDir dir;
     const auto in = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
     // Takes that cannot be written: a file without write permission (also for root), a
-    // directory under a take's name, a file where a folder should be, a pipe.
+    // directory under a take's name, a file where a folder should be, a pipe, /proc.
     const std::string readOnly = in("readonly.mid").toStdString();
     std::ofstream(readOnly) << "MThd";
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
@@ -196,6 +211,9 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
     std::ofstream(badMapping) << "0\n0\n127\n60\n69\nA440\n12\n";
     const std::string mapping = in("good.kbm").toStdString();
     std::ofstream(mapping) << "0\n0\n127\n60\n69\n440.0\n12\n";
+    // A tuning followed by comments beyond the limit of a Scala file.
+    const std::string huge = in("huge.scl").toStdString();
+    std::ofstream(huge) << "fifths\n2\n3/2\n2/1\n" << std::string(5'000'000, '!');
     const struct {
         QStringList arguments;
         std::string says;
@@ -206,6 +224,12 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--snap", "half"}, "--snap takes a whole number from 0 to 100"},
         {{"--snap", ""}, "--snap takes a whole number from 0 to 100"},
         {{"--snap"}, "Missing value after '--snap'"},
+        // A value shows as plain text on the one line, however it came.
+        {{"--snap", "\x1b[2J5\r\n"},
+         "--snap takes a whole number from 0 to 100, not \"\\x1b[2J5\\r\\n\""},
+        {{"--loudness", QString(1000, u'x')},
+         "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none, not \"" +
+             std::string(59, 'x') + "…\""},
         {{"--round", "2001"},
          "--round takes a whole number of milliseconds from 0 to 2000, not \"2001\""},
         {{"--round", "-1"}, "--round takes a whole number of milliseconds from 0 to 2000"},
@@ -220,6 +244,7 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--soundfont", "/etc/passwd"},
          "--soundfont: FluidSynth does not take \"/etc/passwd\" as a SoundFont (.sf2 or .sf3)"},
         {{"--port", ""}, "--port takes a part of a device's name"},
+        {{"--midi-in", ""}, "--midi-in takes a part of a MIDI source's name, not \"\""},
         {{"--record", ""}, "--record takes the name of the file to record into"},
         {{"--record", in("missing/take")},
          "--record takes a file that can be written; cannot write \"" +
@@ -231,6 +256,8 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--record", in("folder.mid")}, "folder.mid\": Is a directory"},
         {{"--record", in("file/take.mid")}, "Not a directory"},
         {{"--record", in("pipe.mid")}, "pipe.mid\": not a regular file"},
+        // A folder whose permissions allow root anything, where the file system makes no file.
+        {{"--record", "/proc/take"}, "cannot write \"/proc/take.mid\": No such file or directory"},
         {{"--loudness", "cc12"},
          "--loudness takes one of cc11, cc7, cc74, pressure, velocity, none"},
         {{"--loud"}, "Unknown option 'loud'"},
@@ -239,6 +266,15 @@ TEST(CommandLine, ABadValueIsOneLineNamingTheOptionAndStatusTwo) {
         {{"--tuning", "/nonexistent/t.scl"},
          "--tuning: /nonexistent/t.scl: No such file or directory"},
         {{"--tuning", ""}, "--tuning takes a Scala tuning file (.scl), not \"\""},
+        // What is no regular file would block the start (a FIFO) or fill the memory.
+        {{"--tuning", in("pipe.mid")},
+         "--tuning: " + in("pipe.mid").toStdString() + ": not a regular file"},
+        {{"--tuning", "/dev/zero"}, "--tuning: /dev/zero: not a regular file"},
+        {{"--tuning", QString::fromStdString(huge)}, "--tuning: " + huge + ": larger than 4 MiB"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", "/dev/urandom"},
+         "--kbm: /dev/urandom: not a regular file"},
+        {{"--tuning", QString::fromStdString(tuning), "--kbm", in("pipe.mid")},
+         "--kbm: " + in("pipe.mid").toStdString() + ": not a regular file"},
         {{"--tuning", QString::fromStdString(tuning), "--kbm", in("bad.kbm")},
          "--kbm: " + badMapping + ":6: the reference frequency is due here"},
         {{"--kbm", in("good.kbm")},
@@ -290,6 +326,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValuesAndVersionNamesTheProgram) {
                               "--version",
                               "--port <TEXT>",
                               "--list-ports",
+                              "--midi-in <TEXT>",
                               "--soundfont <FILE>",
                               "--labels",
                               "--scale <ROOT-MODE>",

@@ -1,8 +1,10 @@
 // The note table under random play: presses, moves and releases of three buttons, touches,
-// rounding ticks, settings changes and switches between one channel and an MPE zone, with and
-// without a fixed bend range. In MPE every note-off ends a note that was struck (with one
-// channel the buttons share the board's note, struck by each press and ended by each release,
-// as the window was specified); once every source has let go no note is left sounding.
+// computer keys and a MIDI keyboard's notes (struck again while down, ended when never down),
+// both pedals, the pointer shaping the newest key, rounding ticks, settings changes and
+// switches between one channel and an MPE zone, with and without a fixed bend range. In MPE every
+// note-off ends a note that was struck (with one channel the buttons share the board's note, struck
+// by each press and ended by each release, as the window was specified); once every source has let
+// go no note is left sounding.
 #include "midi/MidiVocabulary.h"
 #include "midi/SoundingNotes.h"
 #include "play/Instrument.h"
@@ -10,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace aerolyre {
 
@@ -71,6 +75,8 @@ TEST(InstrumentRandom, EveryNoteOffEndsANoteAndNoNoteIsLeftOn) {
         NoteCount notes;
         std::set<int> buttons;
         std::set<int> touches;
+        std::set<int> keys;
+        std::set<std::pair<int, int>> midiKeys;
         bool fmouse = false;
         std::string trace;
         const auto take = [&] {
@@ -127,12 +133,52 @@ TEST(InstrumentRandom, EveryNoteOffEndsANoteAndNoNoteIsLeftOn) {
                                     Board);
                     core.NoteOn(NoteSource::Touch(point));
                 }
+            } else if (action < 76) {
+                const int key = 60 + below(12);
+                if (keys.erase(key) != 0) {
+                    core.KeyUp(NoteSource::Key(key));
+                } else {
+                    keys.insert(key);
+                    (void)core.KeyDown(NoteSource::Key(key), key, 100);
+                }
+            } else if (action < 80) {
+                // A MIDI keyboard: notes on any channel, struck again while down, and note-offs
+                // of keys never down; its pedal.
+                const int channel = below(3);
+                const int key = 60 + below(8);
+                const int kind = below(6);
+                if (kind == 0) {
+                    const std::uint8_t pedal[3] = {static_cast<std::uint8_t>(0xB0 + channel), 64,
+                                                   static_cast<std::uint8_t>(below(2) * 127)};
+                    core.MidiIn(pedal);
+                } else {
+                    const bool on = kind < 4;
+                    const std::uint8_t note[3] = {
+                        static_cast<std::uint8_t>((on ? 0x90 : 0x80) + channel),
+                        static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(on ? 90 : 0)};
+                    core.MidiIn(note);
+                    if (on) {
+                        midiKeys.insert({channel, key});
+                    } else {
+                        midiKeys.erase({channel, key});
+                    }
+                }
+            } else if (action < 83) {
+                core.SetPedal(Instrument::Pedal::Computer, below(2) == 0);
             } else if (action < 85) {
+                core.PointerOver(position(), Board);
+                if (!fmouse) {
+                    (void)core.ShapeNewestKey();
+                }
+            } else if (action < 86) {
+                core.EndKeys(NoteSource::Kind::Key);
+                keys.clear();
+            } else if (action < 88) {
                 for (int tick = below(40); tick > 0 && core.TickWanted(); --tick) {
                     now += std::chrono::milliseconds(5);
                     (void)core.Tick();
                 }
-            } else if (action < 92) {
+            } else if (action < 94) {
                 settings = {below(16), 40 + below(40), 3 + below(34), below(128)};
                 core.ApplySettings(settings);
                 touches.clear(); // the settings ended them; their releases find no note
@@ -152,6 +198,14 @@ TEST(InstrumentRandom, EveryNoteOffEndsANoteAndNoNoteIsLeftOn) {
         for (const int point : touches) {
             core.Release(NoteSource::Touch(point));
         }
+        for (const int key : keys) {
+            core.KeyUp(NoteSource::Key(key));
+        }
+        for (const auto& [channel, key] : midiKeys) {
+            core.KeyUp(NoteSource::MidiKey(channel, key));
+        }
+        core.SetPedal(Instrument::Pedal::Computer, false);
+        core.SetPedal(Instrument::Pedal::Midi, false);
         take();
         EXPECT_TRUE(notes.Silent()) << "seed " << seed << ", sounding" << notes.Sounding();
         EXPECT_FALSE(core.NotesHeld()) << "seed " << seed;

@@ -4,7 +4,7 @@
 // The clock stands still unless a test moves it.
 #include "play/Instrument.h"
 #include "midi/SoundingNotes.h"
-#include "support/RecordingMidiOutService.h"
+#include "support/CorePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,71 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace aerolyre {
 
 namespace {
-
-using Strings = std::vector<std::string>;
-
-constexpr BoardSize Board{992, 398};
-
-class Player {
-public:
-    explicit Player(PlayOptions options = {})
-        : FInstrument(FMidi, std::move(options), [this] { return FNow; }) {
-        FMidi.Open(-1);
-        Settings({0, 72, 18});
-        (void)Sent();
-    }
-
-    // The settings as the window sends them, with voice 80 (program 79).
-    void Settings(PlaySettings settings) {
-        settings.program = 79;
-        FInstrument.ApplySettings(settings);
-    }
-    void Press(NoteSource g, int x, int y, std::optional<double> pressure = {}) {
-        if (x > 0) {
-            FInstrument.Start(g);
-            (void)FInstrument.Move(g, {x, y, pressure}, Board);
-            FInstrument.NoteOn(g);
-        }
-    }
-    void Move(NoteSource g, int x, int y) { (void)FInstrument.Move(g, {x, y, {}}, Board); }
-    /// The pitch that the status line names for a move.
-    double MovedPitch(NoteSource g, int x, int y) {
-        return FInstrument.Move(g, {x, y, {}}, Board).value_or(Played{}).pitch;
-    }
-    void Release(NoteSource g) { FInstrument.Release(g); }
-    /// Lets ms pass as the window does while a note rounds: a tick every 5 ms while wanted.
-    /// The newest note's pitch after each tick that sent its bend.
-    std::vector<double> Wait(int ms) {
-        std::vector<double> newest;
-        for (int waited = 0; waited < ms; waited += 5) {
-            FNow += std::chrono::milliseconds(5);
-            if (FInstrument.TickWanted()) {
-                if (const std::optional<Played> played = FInstrument.Tick()) {
-                    newest.push_back(played->pitch);
-                }
-            }
-        }
-        return newest;
-    }
-
-    /// What was sent since the last call, as "E0 00 40".
-    Strings Sent() {
-        Strings sent = FService.AllHex();
-        FService.ClearRecords();
-        return sent;
-    }
-
-    RecordingMidiOutService FService;
-    TMidiOut FMidi{FService};
-    std::chrono::steady_clock::time_point FNow{};
-    Instrument FInstrument;
-};
 
 const NoteSource Left = NoteSource::Pointer(1);
 const NoteSource Right = NoteSource::Pointer(2);
@@ -274,12 +217,18 @@ TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
             player.Press(Left, 1, 200);
             int key = Parsed(player.Sent()).back().data1;
             int checked = 0;
+            // The degrees a note can sound: on the base note, as far as the bend goes; struck
+            // again with a bend range of its own, any.
+            const double lowest = bendRange > 0 ? 0 : 54;
+            const double highest = bendRange > 0 ? 127 : 72 + 18 * 8191 / 8192.0;
             for (int x = 1; x <= Board.width; ++x) {
                 SCOPED_TRACE("x " + std::to_string(x));
                 const double pitch = PositionPitch(x);
                 double nearest = 1e9;
                 for (const double degree : c.degrees) {
-                    nearest = std::min(nearest, std::abs(degree - pitch));
+                    if (degree >= lowest && degree <= highest) {
+                        nearest = std::min(nearest, std::abs(degree - pitch));
+                    }
                 }
                 player.Move(Left, x, 200);
                 const std::vector<ShortMessage> sent = Parsed(player.Sent());
@@ -291,21 +240,19 @@ TEST(Instrument, SnapOnATuningSendsTheNearestDegree) {
                     key = sent.back().data1;
                 }
                 const double played = key + bend->Bend() * range / 8192.0;
-                // Beyond the board's ends the bend of the settings' range stops short.
-                if (bendRange == 0 && (played <= 54.001 || played >= 89.99)) {
-                    continue;
-                }
                 double onDegree = 1e9;
                 for (const double degree : c.degrees) {
-                    // A degree nearest to the position's pitch (of two, either).
-                    if (std::abs(std::abs(degree - pitch) - nearest) < 1e-9) {
+                    // A degree that can sound nearest to the position's pitch (of two, either),
+                    // also at the board's ends.
+                    if (degree >= lowest && degree <= highest &&
+                        std::abs(std::abs(degree - pitch) - nearest) < 1e-9) {
                         onDegree = std::min(onDegree, std::abs(played - degree));
                     }
                 }
                 ASSERT_LE(onDegree, range / 8192.0) << "played " << played;
                 ++checked;
             }
-            EXPECT_GT(checked, 950);
+            EXPECT_EQ(checked, Board.width);
             player.Release(Left);
         }
     }
@@ -395,6 +342,42 @@ TEST(Instrument, InMpeEachNoteRoundsOnItsOwn) {
 
 // The first bend of each note is its note's own, with or without rounding over time, and
 // nothing rounds after it while the pointer stands still.
+// With the snap at its full and rounding over time, a vibrato right at the middle between two
+// notes stays on one of them: every pitch sent is a note, and after a moment always the same.
+TEST(Instrument, AFullSnapWithRoundingKeepsAVibratoOnOneNote) {
+    PlayOptions options;
+    options.snapPercent = 100;
+    options.roundMs = 100;
+    Player player(options);
+    // 72.5 is x = 504 on the board; a vibrato of 10 pixels (about +-0.36 semitone) at 5 Hz.
+    const auto x = [](double t) {
+        return 504 + static_cast<int>(std::lround(10 * std::sin(2 * std::numbers::pi * 5 * t)));
+    };
+    player.Press(Left, x(0), 200);
+    std::set<int> notes;
+    double offNote = 0;
+    for (int ms = 5; ms <= 2000; ms += 5) {
+        player.FNow += std::chrono::milliseconds(5);
+        if (ms % 10 == 0) {
+            player.Move(Left, x(ms / 1000.0), 200);
+        } else if (player.FInstrument.TickWanted()) {
+            (void)player.FInstrument.Tick();
+        }
+        for (const ShortMessage& m : Parsed(player.Sent())) {
+            if (m.Kind() != 0xE0) {
+                continue;
+            }
+            const double pitch = 72 + m.Bend() * 18 / 8192.0;
+            offNote = std::max(offNote, std::abs(pitch - std::round(pitch)));
+            if (ms > 500) {
+                notes.insert(static_cast<int>(std::lround(pitch)));
+            }
+        }
+    }
+    EXPECT_LE(offNote, 18 / 8192.0); // within a bend step
+    EXPECT_EQ(notes.size(), 1u);
+}
+
 TEST(Instrument, RoundInitialStartsEachNoteOnItsNote) {
     for (const bool mpe : {false, true}) {
         for (const int ms : {0, 100}) {

@@ -420,9 +420,10 @@ TEST_F(JackPortsTest, CloseWhileTheServerStallsCountsEveryMessageNotDelivered) {
     for (const std::string& message : ResetMessages()) {
         sent.push_back(message);
     }
-    // Closing the client needs the server: it goes on a while after the close gave up.
+    // Closing the client needs the server: it goes on a while after the close gave up (after
+    // 2.5 s without a cycle).
     std::thread resume([this] {
-        std::this_thread::sleep_for(1500ms);
+        std::this_thread::sleep_for(3500ms);
         (void)FServer.Resume();
     });
     player.midiOut.Close(); // the bends, then the reset

@@ -1,5 +1,6 @@
-// MidiRecorder and MidiOutTap: the take on disk after each note end, its times, its failures
-// (a missing directory, a full disk), and what the tap passes on and records.
+// MidiRecorder and MidiOutTap: the take on disk after each note end, its times, what a
+// SIGKILL at any moment leaves, the bytes a long take writes, its failures (a missing
+// directory, a full disk), and what the tap passes on and records.
 #include "take/MidiRecorder.h"
 #include "midi/MidiOut.h"
 #include "support/RecordingMidiOutService.h"
@@ -16,8 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -32,6 +36,7 @@ namespace fs = std::filesystem;
 using std::chrono::microseconds;
 using takefile::Bytes;
 using takefile::Event;
+using takefile::ParseAfterCrash;
 using takefile::ParseTake;
 using takefile::ReadBytes;
 using takefile::ReadTakeFile;
@@ -275,6 +280,198 @@ TEST_F(MidiRecorderTest, AfterSigkillTheFileHoldsEveryEndedNote) {
     EXPECT_EQ(take.events,
               (std::vector<Event>{{0, {0x90, 0x3C, 0x64}}, {960, {0x80, 0x3C, 0x40}}}));
     EXPECT_EQ(Names(dir), std::vector<std::string>{"take.mid"});
+}
+
+// The bytes this process has handed to write calls so far (wchar in /proc/self/io).
+std::uint64_t BytesWrittenByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "wchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no wchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(MidiRecorderTest, ALongTakeWritesAboutItsSizeNotItsSizeAtEachNoteEnd) {
+    const std::uint64_t before = BytesWrittenByThisProcess();
+    auto recorder = Start(dir / "take.mid");
+    // 50 s of dense playing: a note every 0.5 s, each end's write waited for, and a bend and
+    // an expression change every millisecond. Rewriting the take at each of its 100 note ends
+    // would write about 50 times its size.
+    for (std::int64_t ms = 0; ms < 50'000; ++ms) {
+        const auto value = static_cast<std::uint8_t>(ms & 0x7F);
+        if (ms % 500 == 0) {
+            Send(*recorder, ms * 1000, {0x90, 0x45, 0x64});
+        } else if (ms % 500 == 400) {
+            Send(*recorder, ms * 1000, {0x80, 0x45, 0x40});
+            ASSERT_TRUE(recorder->Sync());
+        }
+        Send(*recorder, ms * 1000, {0xE0, value, 0x40});
+        Send(*recorder, ms * 1000, {0xB0, 0x0B, value});
+    }
+    ASSERT_TRUE(recorder->Finish());
+    const auto written = static_cast<double>(BytesWrittenByThisProcess() - before);
+    const auto size = static_cast<double>(fs::file_size(dir / "take.mid"));
+    EXPECT_LT(written, 1.5 * size) << written << " bytes written for a take of " << size;
+    EXPECT_EQ(ReadTake(dir / "take.mid").events.size(), 100'200u);
+}
+
+// The crash test's playing: note n, on channel n % 2, starts at n × 20 ms with a channel
+// pressure and bends four times, and the note before it ends 15 ms later, so that each write
+// at a note end closes the note still sounding. The pressure's 3 bytes put the events'
+// boundaries out of step with the 4-byte note-offs and end of track they are written over.
+std::vector<std::pair<std::int64_t, Bytes>> OverlappingNotes(int count) {
+    std::vector<std::pair<std::int64_t, Bytes>> playing;
+    for (int n = 0; n < count; ++n) {
+        const std::int64_t micros = n * 20'000;
+        const auto channel = static_cast<std::uint8_t>(n % 2);
+        playing.push_back({micros,
+                           {static_cast<std::uint8_t>(0x90 | channel),
+                            static_cast<std::uint8_t>(60 + n % 12), 0x64}});
+        playing.push_back({micros + 1000, {static_cast<std::uint8_t>(0xD0 | channel), 0x40}});
+        for (int k = 1; k <= 4; ++k) {
+            playing.push_back({micros + k * 3000,
+                               {static_cast<std::uint8_t>(0xE0 | channel),
+                                static_cast<std::uint8_t>(k * 20), 0x40}});
+        }
+        if (n > 0) {
+            playing.push_back({micros + 15'000,
+                               {static_cast<std::uint8_t>(0x81 - channel),
+                                static_cast<std::uint8_t>(60 + (n - 1) % 12), 0x40}});
+        }
+    }
+    return playing;
+}
+
+// The take a crash left, against what was played: a start of the playing at least acked
+// events long, then, with an end of track, the note-offs of the notes sounding there at the
+// last event's tick; without one (a crash amid a write), nothing. Returns whether it ends.
+bool ExpectStartOfPlaying(const Take& take,
+                          const std::vector<std::pair<std::int64_t, Bytes>>& playing,
+                          std::size_t acked) {
+    std::size_t played = 0;
+    while (played < take.events.size() && played < playing.size() &&
+           take.events[played] ==
+               Event{NearestTick(playing[played].first), playing[played].second}) {
+        ++played;
+    }
+    EXPECT_GE(played, acked) << "the take lost events whose write had completed";
+    std::vector<Event> closing;
+    std::vector<std::pair<int, int>> sounding;
+    for (std::size_t i = 0; i < played; ++i) {
+        const Bytes& message = playing[i].second;
+        const std::pair<int, int> note = {message[0] & 0x0F, message[1]};
+        if ((message[0] & 0xF0) == 0x90) {
+            sounding.push_back(note);
+        } else if ((message[0] & 0xF0) == 0x80) {
+            std::erase(sounding, note);
+        }
+    }
+    const std::int64_t last = played == 0 ? 0 : NearestTick(playing[played - 1].first);
+    std::sort(sounding.begin(), sounding.end());
+    if (take.endTick >= 0) {
+        for (const auto& [channel, note] : sounding) {
+            closing.push_back({last,
+                               {static_cast<std::uint8_t>(0x80 | channel),
+                                static_cast<std::uint8_t>(note), 0x00}});
+        }
+        EXPECT_EQ(take.endTick, last);
+    }
+    const std::vector<Event> rest(take.events.begin() + static_cast<std::ptrdiff_t>(played),
+                                  take.events.end());
+    EXPECT_EQ(rest, closing) << "after " << played << " events as played";
+    return take.endTick >= 0;
+}
+
+// Children record the playing, each write waited for at every other note end and then
+// acknowledged through a pipe, and are killed at random moments; the file each leaves must
+// open and hold every acknowledged note. With AEROLYRE_SMF_CHECK_DIR set, the files and the
+// listings of what was played go there too, for tests/smf_check.py to read with mido and
+// fluidsynth.
+TEST_F(MidiRecorderTest, SigkillAtRandomMomentsLeavesATakeWithEveryWrittenNote) {
+    const char* checkDir = std::getenv("AEROLYRE_SMF_CHECK_DIR");
+    const std::vector<std::pair<std::int64_t, Bytes>> playing = OverlappingNotes(1500);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    int whole = 0;
+    constexpr int Kills = 10;
+    for (int kill = 0; kill < Kills; ++kill) {
+        const fs::path file = dir / ("kill-" + std::to_string(kill) + ".mid");
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0) << std::strerror(errno);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1) << std::strerror(errno);
+        if (child == 0) {
+            ::close(acks[0]);
+            ::alarm(30); // ends it should the parent fail before the kill
+            auto recorder = Start(file);
+            std::size_t recorded = 0;
+            int ends = 0;
+            if (!recorder->Sync() ||
+                ::write(acks[1], &recorded, sizeof recorded) != sizeof recorded) {
+                ::_exit(1);
+            }
+            for (const auto& [micros, message] : playing) {
+                Send(*recorder, micros, message);
+                ++recorded;
+                if ((message[0] & 0xF0) == 0x80 && ++ends % 2 == 0 && recorder->Sync() &&
+                    ::write(acks[1], &recorded, sizeof recorded) != sizeof recorded) {
+                    ::_exit(1);
+                }
+            }
+            for (;;) {
+                ::pause(); // the parent kills it
+            }
+        }
+        ::close(acks[1]);
+        std::size_t acked = 0;
+        std::size_t value = 0;
+        // The empty take is on disk; then a moment within some dozens of writes.
+        ASSERT_EQ(::read(acks[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+        ::usleep(std::uniform_int_distribution<unsigned>(1000, 40'000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << std::strerror(errno);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        while (::read(acks[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+            acked = value;
+        }
+        ::close(acks[0]);
+
+        SCOPED_TRACE(file.filename().string() + ", " + std::to_string(acked) + " events acked");
+        try {
+            whole += ExpectStartOfPlaying(ParseAfterCrash(ReadBytes(file)), playing, acked) ? 1 : 0;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the file does not open: " << error.what();
+        }
+        if (checkDir != nullptr) {
+            fs::copy_file(file, fs::path(checkDir) / file.filename(),
+                          fs::copy_options::overwrite_existing);
+            std::ofstream listing(fs::path(checkDir) / file.filename().replace_extension(".txt"));
+            listing << "acked " << acked << '\n';
+            for (const auto& [micros, message] : playing) {
+                listing << micros;
+                for (const std::uint8_t byte : message) {
+                    listing << ' ' << int{byte};
+                }
+                listing << '\n';
+            }
+            ASSERT_TRUE(listing.flush()) << "cannot write the listing into " << checkDir;
+        }
+    }
+    std::vector<std::string> expected;
+    for (int kill = 0; kill < Kills; ++kill) {
+        expected.push_back("kill-" + std::to_string(kill) + ".mid");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir), expected) << "a temporary was left";
+    std::cout << Kills << " kills: " << whole << " whole takes, " << Kills - whole
+              << " amid a write, without their closing\n";
 }
 
 TEST_F(MidiRecorderTest, AMissingDirectoryIsReportedOnceAndNothingIsLeft) {

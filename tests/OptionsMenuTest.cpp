@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sys/stat.h>
 
 namespace aerolyre {
 
@@ -484,6 +485,60 @@ TEST_F(OptionsMenuTest, ATuningDrawsALineAtEveryDegreeAndLabelsThem) {
     EXPECT_EQ(BendOfPressAt(520), "E0 1F 42"); // 287: 0.6316 of 18 semitones' 8192
 }
 
+// A tuning of 1000 equal steps, three degrees to a column: lines every other column across the
+// whole board (so it is white but for a column before each degree 0), and of the labels only
+// those that fit apart.
+TEST_F(OptionsMenuTest, ADenseTuningIsDrawnAcrossTheWholeBoardWithItsLabelsApart) {
+    Tuning thousand{"1000-edo.scl", "1000 equal steps", {}};
+    for (int step = 1; step <= 1000; ++step) {
+        thousand.cents.push_back(1.2 * step);
+    }
+    StartOptions options;
+    options.tuning = thousand;
+    options.labels = true;
+    Start(options);
+    const QImage picture = Picture();
+    std::vector<int> unlined;
+    for (int x = 0; x < 992; ++x) {
+        if (picture.pixel(x, 200) != White) {
+            unlined.push_back(x);
+        }
+    }
+    EXPECT_LE(unlined.size(), 3u) << "the first column without a line: " << unlined.front();
+    // In each row of the band, ink in short runs (a label, or degree 0's dark line beside
+    // one), never a blob of labels drawn over each other, and ink across the whole board.
+    const auto inked = [&picture](int x, int top) {
+        for (int y = top; y < top + LabelBandHeight / 2 - 1; ++y) {
+            if (qGray(picture.pixel(x, y)) < 0x90) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const int top : {1, LabelBandHeight / 2 + 1}) {
+        int run = 0;
+        int longest = 0;
+        std::vector<bool> eighths(8, false);
+        for (int x = 0; x < 992; ++x) {
+            run = inked(x, top) ? run + 1 : 0;
+            longest = std::max(longest, run);
+            eighths[static_cast<std::size_t>(x * 8 / 992)] =
+                eighths[static_cast<std::size_t>(x * 8 / 992)] || run > 0;
+        }
+        EXPECT_LE(longest, 24) << "band row at " << top;
+        EXPECT_EQ(std::count(eighths.begin(), eighths.end(), true), 8) << "band row at " << top;
+    }
+    // Degree 0 (60, 72, 84) keeps its label and its dark line.
+    for (const int pitch : {60, 72, 84}) {
+        const int x = PitchColumn(pitch);
+        int dark = 0;
+        for (int y = 1; y < LabelBandHeight; ++y) {
+            dark += picture.pixel(x, y) == 0xFF8C8C8C ? 1 : 0;
+        }
+        EXPECT_GE(dark, LabelBandHeight / 2 - 2) << "degree 0 at " << pitch;
+    }
+}
+
 // The lines that name pitches move with the base note: a change of Note draws them again
 // (the lanes alone look the same at every note, and keep the trail as ever).
 TEST_F(OptionsMenuTest, TheLinesFollowTheBaseNote) {
@@ -553,6 +608,14 @@ TEST_F(OptionsMenuTest, TheTuningMenuOffersTheShippedTuningsAndRefusesWhatCannot
     RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, bad); });
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text.toStdString(), bad + ":6: 3 pitches are due, the file ends after 2");
+    EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
+    // A FIFO chosen by mistake: refused at once, not waited on.
+    const std::string fifo = dir.filePath(QStringLiteral("fifo.scl")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Boxes.clear();
+    RunHandler([&] { Form->BtnOptions->FileChosen(fromFile, fifo); });
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text.toStdString(), fifo + ": not a regular file");
     EXPECT_EQ(Form->BtnOptions->Options().tuning->Size(), 31);
     // A good one is offered in the menu by its file's name, checked.
     const std::string good = dir.filePath(QStringLiteral("fifths.scl")).toStdString();

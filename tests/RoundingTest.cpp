@@ -306,6 +306,28 @@ TEST(Rounding, InitialRoundingStartsOnTheTarget) {
     EXPECT_TRUE(initial.Settled());
 }
 
+// After a slide ends 30 cents sharp of a note, the note lands within a few of the chosen time
+// constants: a fast rounding no longer waits for the slow centre that keeps a vibrato.
+TEST(Rounding, AfterASlideTheNoteLandsWithinAFewOfItsTimeConstants) {
+    const auto landing = [](int ms) {
+        Rounding rounding({ms, false});
+        // Held a second on C, then a slide of 3 semitones in 0.3 s, then held.
+        const std::vector<Sent> sent = Drive(
+            rounding, [](double t) { return 72 + 10 * std::clamp(t - 1, 0.0, 0.27); }, 3);
+        // When the pitch sent comes within 5 cents of the note, D#, to stay.
+        double landed = 3;
+        for (auto s = sent.rbegin(); s != sent.rend() && std::abs(s->pitch - 75) <= 0.05; ++s) {
+            landed = s->time;
+        }
+        return landed - 1.27;
+    };
+    const double fast = landing(20);
+    const double slow = landing(200);
+    EXPECT_LT(fast, 0.2) << "--round 20";
+    EXPECT_LT(landing(50), 0.4) << "--round 50";
+    EXPECT_LT(fast, slow / 3) << "--round 200: " << slow;
+}
+
 } // namespace
 
 } // namespace aerolyre

@@ -331,7 +331,7 @@ TEST(SettingsText, BadLinesAreSaidByLineAndTheRestIsUsed) {
         "/x/aerolyre.conf:8: record runs once and is no setting",
         "/x/aerolyre.conf:9: tuning: /nonexistent/31.scl: No such file or directory",
         "/x/aerolyre.conf:10: channel takes a whole number from 1 to 16, not \"" +
-            junk.substr(0, QuotedLength) + "…\"",
+            junk.substr(0, QuotedMaxChars - 1) + "…\"",
         "/x/aerolyre.conf:12: kbm: /nonexistent/x.kbm: No such file or directory",
         "/x/aerolyre.conf:13: loudness is set again on line 14, which holds",
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,41 @@ TEST(Tuning, ABrokenFileNamesItsLineAndWhy) {
     const ReadResult<Tuning> missing = ReadTuning("/nonexistent/t.scl");
     EXPECT_EQ(missing.error, "/nonexistent/t.scl: No such file or directory");
     EXPECT_EQ(ReadTuning("/").error, "/: Is a directory");
+    // A device is no tuning, nor a mapping: it would never end.
+    EXPECT_EQ(ReadTuning("/dev/zero").error, "/dev/zero: not a regular file");
+    EXPECT_EQ(ReadKeyboardMapping("/dev/urandom").error, "/dev/urandom: not a regular file");
+}
+
+// An error quotes the file's bytes as plain text on one short line: escape sequences,
+// carriage returns, bells and bytes that are no UTF-8 show as escapes, a long value is cut.
+TEST(Tuning, AnErrorShowsTheFilesBytesSafely) {
+    const struct {
+        std::string text;
+        bool mapping;
+        std::string error;
+    } cases[] = {
+        {"desc\n2\n\x1b[2J\x1b[31m\n2/1\n", false,
+         "t.scl:3: \"\\x1b[2J\\x1b[31m\" is not a ratio (a/b or a whole number) nor cents"},
+        {"desc\nmany\r\a\n2/1\n", false,
+         "t.scl:2: the number of notes is due here, not \"many\\r\\a\""},
+        {"desc\n2\n5/4\xc3\n2/1\n", false,
+         "t.scl:3: \"5/4\\xc3\" is not a ratio (a/b or a whole number) nor cents"},
+        {"desc\n2\n" + std::string(3'000'000, '7') + ".5\n2/1\n", false,
+         "t.scl:3: \"" + std::string(59, '7') + "…\" is not a number of cents"},
+        {"\xff\xfe"
+         "12\n",
+         true,
+         "m.kbm:1: the size of the pattern is due here, a whole number 0 or more, not "
+         "\"\\xff\\xfe12\""},
+        {"0\n0\n127\n60\n69\n440\x1b]0;x\a\n12\n", true,
+         "m.kbm:6: the reference frequency is due here, a number of Hz above 0 such as 440.0, "
+         "not \"440\\x1b]0;x\\a\""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = c.mapping ? ParseKeyboardMapping(c.text, "m.kbm").error
+                                            : ParseTuning(c.text, "t.scl").error;
+        EXPECT_EQ(error, c.error) << c.text.substr(0, 80);
+    }
 }
 
 TEST(TuningPitches, DegreeZeroSitsOnNote60AndTheDegreesRepeatEachPeriod) {
@@ -140,7 +176,12 @@ TEST(TuningPitches, DegreeZeroSitsOnNote60AndTheDegreesRepeatEachPeriod) {
         EXPECT_EQ(board[i].period, (note - 60 - board[i].degree) / 12);
     }
     EXPECT_EQ(board.front().period, -1);
-    EXPECT_EQ(equal.Within(54, 90, 5).size(), 5u);
+    // On a board of one column a semitone, every other semitone: lines stay 2 columns apart.
+    const std::vector<TuningPitches::Degree> narrow = equal.Within(54, 90, 36);
+    ASSERT_EQ(narrow.size(), 19u);
+    for (std::size_t i = 0; i < narrow.size(); ++i) {
+        EXPECT_NEAR(narrow[i].pitch, 54 + 2.0 * static_cast<double>(i), 1e-9);
+    }
 
     // A period of 3/1, with degrees out of order and one below degree 0.
     const TuningPitches tritave(TuningOf("odd\n3\n1100.0\n-100.0\n3/1\n"), nullptr);
@@ -160,13 +201,83 @@ TEST(TuningPitches, DegreeZeroSitsOnNote60AndTheDegreesRepeatEachPeriod) {
     EXPECT_EQ(around[3].period, 1);
     EXPECT_NEAR(tritave.Nearest(74), 71, 1e-9);
     EXPECT_NEAR(tritave.Nearest(75), 59 + p, 1e-9);
+    // The lowest degree at or above a pitch, across periods.
+    const struct {
+        double pitch;
+        double at;
+        int degree;
+        long long period;
+    } above[] = {
+        {59, 59, 2, 0},
+        {59.001, 60, 0, 0},
+        {60, 60, 0, 0},
+        {71.5, 59 + p, 2, 1},
+        {59 + p - 1e-6, 59 + p, 2, 1},
+        {58.9 - p, 59 - p, 2, -1},
+        {71 - 3 * p, 71 - 3 * p, 1, -3},
+    };
+    for (const auto& a : above) {
+        const std::optional<TuningPitches::Degree> degree = tritave.AtOrAbove(a.pitch);
+        ASSERT_TRUE(degree) << a.pitch;
+        EXPECT_NEAR(degree->pitch, a.at, 1e-9) << a.pitch;
+        EXPECT_EQ(degree->degree, a.degree) << a.pitch;
+        EXPECT_EQ(degree->period, a.period) << a.pitch;
+    }
+}
+
+// The columns of degree lines on the default board (54 to 90 over 992 pixels).
+std::vector<int> LineColumns(const std::vector<TuningPitches::Degree>& lines) {
+    std::vector<int> columns;
+    for (const TuningPitches::Degree& line : lines) {
+        columns.push_back(BoardColumn(line.pitch, 54, 90, 992));
+    }
+    return columns;
+}
+
+// A tuning with more degrees than the board has columns: lines across the whole board, no two
+// closer than 2 columns, degree 0 on each of its periods. 1000 equal steps put three degrees
+// in each column, so a line every other column, or every third before degree 0's.
+TEST(TuningPitches, DenseDegreesAreDrawnAcrossTheWholeBoardTwoColumnsApart) {
+    std::string text = "1000 equal\n1000\n";
+    for (int step = 1; step < 1000; ++step) {
+        text += std::to_string(1.2 * step) + "\n";
+    }
+    text += "2/1\n";
+    const TuningPitches thousand(TuningOf(text), nullptr);
+    const std::vector<TuningPitches::Degree> lines = thousand.Within(54, 90, 992);
+    const std::vector<int> columns = LineColumns(lines);
+    ASSERT_GT(columns.size(), 490u);
+    EXPECT_EQ(columns.front(), 0);
+    EXPECT_EQ(columns.back(), 992);
+    std::vector<double> periods;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].degree == 0) {
+            periods.push_back(lines[i].pitch);
+        }
+        if (i > 0) {
+            const int gap = columns[i] - columns[i - 1];
+            EXPECT_TRUE(gap == 2 || (gap == 3 && lines[i].degree == 0))
+                << "a gap of " << gap << " before line " << i << ", degree " << lines[i].degree;
+        }
+    }
+    EXPECT_EQ(periods, (std::vector<double>{60, 72, 84}));
+    // Degrees a cent apart share a column: the second is not drawn beside the first.
+    const TuningPitches close(TuningOf("close\n3\n100.0\n101.0\n2/1\n"), nullptr);
+    const std::vector<TuningPitches::Degree> apart = close.Within(54, 90, 992);
+    ASSERT_EQ(apart.size(), 6u); // 60, 61, 72, 73, 84 and 85; 101.0 at none
+    for (const TuningPitches::Degree& line : apart) {
+        EXPECT_NE(line.degree, 2);
+    }
 }
 
 // A period far too small for the board to show its degrees apart, and a degree far from
-// degree 0: the lines stop at the limit, and nothing hangs.
+// degree 0: a line every other column, and nothing hangs.
 TEST(TuningPitches, DegreesTooDenseOrTooFarStillEnd) {
     const TuningPitches dense(TuningOf("dense\n1\n0.000001\n"), nullptr);
-    EXPECT_EQ(dense.Within(54, 90, 992).size(), 992u);
+    const std::vector<int> columns = LineColumns(dense.Within(54, 90, 992));
+    ASSERT_EQ(columns.size(), 497u);
+    EXPECT_EQ(columns.front(), 0);
+    EXPECT_EQ(columns.back(), 992);
     EXPECT_NEAR(dense.Nearest(61.3), 61.3, 1e-6);
     // Only degree 0 lies on the board, at 60, 72 and 84.
     const TuningPitches far(TuningOf("far\n2\n99999999999999999999999.0\n2/1\n"), nullptr);

@@ -1,6 +1,7 @@
 #include "midi/DeviceNames.h"
 
 #include "base/AsciiCase.h"
+#include "midi/Utf8.h"
 
 #include <algorithm>
 
@@ -23,6 +24,14 @@ std::vector<std::string> OutputDeviceNames(MidiOutService& service) {
     return names;
 }
 
+std::vector<std::string> DeviceListItems(MidiOutService& service) {
+    std::vector<std::string> items{DefaultPortName};
+    for (const std::string& name : OutputDeviceNames(service)) {
+        items.push_back(CutToChars(name, 32));
+    }
+    return items;
+}
+
 int FindDeviceName(const std::vector<std::string>& names, std::string_view text) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
@@ -34,6 +43,12 @@ int FindDeviceName(const std::vector<std::string>& names, std::string_view text)
         }
     }
     return -1;
+}
+
+int FindSourceName(const std::vector<std::string>& names, std::string_view text) {
+    const auto exact = std::find(names.begin(), names.end(), text);
+    return exact != names.end() ? static_cast<int>(exact - names.begin())
+                                : FindDeviceName(names, text);
 }
 
 } // namespace aerolyre

@@ -501,6 +501,59 @@ OptionRow PresetRow(const std::shared_ptr<const OptionChecks>& checks,
     return row;
 }
 
+OptionRow KeysRow() {
+    OptionRow row =
+        Toggle("keys",
+               "Play with the computer's keys while the board has the keyboard focus (it has it at "
+               "the start, after a click on it, and after Esc): A W S E D F T G Y H U J K O L P ; "
+               "are the semitones up from the C of Note's octave, Z and X move them an octave down "
+               "and up, Space is the sustain pedal. The pointer over the board bends the newest "
+               "key's note and sets its loudness.",
+               "Computer keys", &StartOptions::keys, Keys);
+    row.menuGroup = true;
+    return row;
+}
+
+OptionRow MidiInRow(const std::shared_ptr<const OptionChecks>& checks) {
+    OptionRow row = Row(MidiInOption, "TEXT",
+                        "Play from a MIDI keyboard: Aerolyre's MIDI input connects to the first "
+                        "MIDI source (a keyboard's port, another program's output) whose name "
+                        "contains TEXT, ignoring case. Default: no input.");
+    row.menu = MenuEntry::Choice;
+    row.menuText = "MIDI input";
+    row.menuGroup = true;
+    row.liveChoices = true;
+    row.effects = MidiInput;
+    row.turn = [](StartOptions& o, bool on) {
+        if (!on) {
+            o.midiIn.clear();
+        }
+    };
+    row.read = [](StartOptions& o, const std::string& text) -> std::string {
+        if (text.empty()) {
+            return " takes a part of a MIDI source's name, not \"\"";
+        }
+        o.midiIn = text;
+        return {};
+    };
+    row.write = [](const StartOptions& o) { return o.midiIn; };
+    row.choices = [checks](const StartOptions& o) {
+        std::vector<OptionChoice> choices{{"Off", "", {}, o.midiIn.empty()}};
+        const std::vector<std::string> sources =
+            checks->midiInputSources ? checks->midiInputSources() : std::vector<std::string>{};
+        const int chosen = o.midiIn.empty() ? -1 : FindSourceName(sources, o.midiIn);
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            choices.push_back({sources[i], sources[i], {}, static_cast<int>(i) == chosen});
+        }
+        // A source chosen that has gone stays in the list, checked.
+        if (!o.midiIn.empty() && chosen < 0) {
+            choices.push_back({o.midiIn, o.midiIn, {}, true});
+        }
+        return choices;
+    };
+    return row;
+}
+
 std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& checks,
                                  const std::vector<OptionRow>* rows) {
     return {
@@ -533,6 +586,9 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         TuningRow(checks),
         KbmRow(),
         BendRangeRow(),
+        // Two hands: the keys choose the notes, the pointer shapes them.
+        KeysRow(),
+        MidiInRow(checks),
         // The settings row, which is its own menu; then the settings a run starts from.
         SettingNumber("note", "NOTE",
                       "Start with this base note, the Note box's " +

@@ -35,13 +35,17 @@ enum OptionEffect : unsigned {
     Resend = 1u << 1,  ///< the settings go out again
     Take = 1u << 2,    ///< recording turns on or off
     Synth = 1u << 3,   ///< the built-in synth reopens with the SoundFont
+    Keys = 1u << 4,    ///< the board takes the keyboard focus, or gives it up
+    /// The MIDI input connects the chosen source, or closes.
+    MidiInput = 1u << 5,
     /// The settings row and the device list take the options' values (a preset), and the
     /// built-in synth the SoundFont when it changed.
-    Settings = 1u << 4,
+    Settings = 1u << 6,
 };
 
 /// The options whose names the program and the window use.
 inline constexpr const char* PortOption = "port";
+inline constexpr const char* MidiInOption = "midi-in";
 inline constexpr const char* PresetOption = "preset";
 inline constexpr const char* NoSettingsOption = "no-settings";
 
@@ -86,6 +90,9 @@ struct OptionRow {
     /// A choice: the values offered, for the options as they are; a value given on the
     /// command line that the menu does not offer is offered too.
     std::function<std::vector<OptionChoice>(const StartOptions&)> choices;
+    /// A choice whose values change while the program runs (the MIDI sources): the menu
+    /// lists them afresh each time their submenu opens, and not before.
+    bool liveChoices = false;
 };
 
 /// Two options that cannot be set together as they are.
@@ -104,10 +111,10 @@ const OptionConflict* ConflictIn(const StartOptions& options);
 /// Checks of a value that only the layers above can make: whether FluidSynth takes a file as
 /// a SoundFont, whether a take can be written to a file. Each returns empty for a good value,
 /// else why not, as the text that follows "--name". Unset, a value passes. And what only they
-/// can find: the tunings that ship with the program (unset: none) and their folder, the
-/// presets (the player's and those that ship; unset: none, and only a preset's file is
-/// found), where the settings file lies (for --help), and where a line about a file that did
-/// not read wholly goes (unset: stderr).
+/// can find: the tunings that ship with the program (unset: none) and their folder, the MIDI
+/// sources there are now, by full name (unset: none), the presets (the player's and those that
+/// ship; unset: none, and only a preset's file is found), where the settings file lies (for
+/// --help), and where a line about a file that did not read wholly goes (unset: stderr).
 struct OptionChecks {
     std::function<std::string(const std::string& file)> soundFont;
     std::function<std::string(const std::string& file)> record;
@@ -116,6 +123,7 @@ struct OptionChecks {
     std::function<std::vector<Preset>()> presets;
     std::string settingsFile;
     std::function<void(const std::string& line)> warn;
+    std::function<std::vector<std::string>()> midiInputSources;
 };
 
 /// Every option, in the order of --help and of the Options menu, with the checks of the

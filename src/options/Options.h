@@ -22,6 +22,9 @@ struct StartOptions : PlayOptions {
     std::string soundFont;
     /// Note names on the semitone lines at the top of the board.
     bool labels = false;
+    /// The computer's keys play notes while the board has the keyboard focus, which it has at
+    /// the start and after a click on it.
+    bool keys = false;
     /// The file that records everything played, from start to exit; empty: no such file.
     std::string record;
     /// The take records: from the start with a record file, and as the menu's Record says.
@@ -36,6 +39,9 @@ struct StartOptions : PlayOptions {
     bool noDraw = false;
     /// No settings file is read or written.
     bool noSettings = false;
+    /// Text that the MIDI source's name contains (ignoring case), which Aerolyre's input port
+    /// connects to; empty: no MIDI input, and no input port.
+    std::string midiIn;
 };
 
 } // namespace aerolyre

@@ -1,9 +1,11 @@
 #include "play/Instrument.h"
 
+#include "midi/MidiVocabulary.h"
 #include "play/LoudnessPath.h"
 #include "play/TuningTargets.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace aerolyre {
 
@@ -24,6 +26,12 @@ std::optional<FixedBendRange> BendRangeFor(const PlayOptions& options) {
     return FixedBendRange(options.bendRange);
 }
 
+KeyPitches KeyPitchesFor(const PlayOptions& options) {
+    return KeyPitches(options.tuning ? &*options.tuning : nullptr,
+                      options.tuning && options.keyboardMapping ? &*options.keyboardMapping
+                                                                : nullptr);
+}
+
 // With one channel the board's buttons play one note, kept under the first button.
 const NoteSource BoardPointer = NoteSource::Pointer(0);
 
@@ -36,7 +44,7 @@ std::size_t Index(int channel) {
 Instrument::Instrument(TMidiOut& midi, PlayOptions options, Clock clock)
     : FMidi(midi), FOptions(std::move(options)), FClock(std::move(clock)),
       FTargets(TargetsFor(FOptions)), FBendRange(BendRangeFor(FOptions)),
-      FPolicy(MakeOneChannel(FSettings.channel)) {}
+      FPolicy(MakeOneChannel(FSettings.channel)), FKeyPitches(KeyPitchesFor(FOptions)) {}
 
 void Instrument::SetOptions(const PlayOptions& options) {
     if (options.loudness != FOptions.loudness) {
@@ -45,6 +53,7 @@ void Instrument::SetOptions(const PlayOptions& options) {
     FOptions = options;
     FTargets = TargetsFor(FOptions);
     FBendRange = BendRangeFor(FOptions);
+    FKeyPitches = KeyPitchesFor(FOptions);
 }
 
 // ---- The settings sequence ----
@@ -67,6 +76,7 @@ void Instrument::ApplySettings(const PlaySettings& settings) {
     FNotes.Clear();
     FPolicy = FMpe ? MakeMpeZone() : MakeOneChannel(settings.channel);
     FBoardKey = settings.note;
+    FBoardDisplaced = false;
     if (FMpe) {
         change.mpeMembers = MpeMemberCount;
     }
@@ -127,7 +137,13 @@ NoteRecord& Instrument::BoardNote() {
 
 void Instrument::Start(NoteSource source) {
     if (TableSource(source) == BoardPointer) {
-        // A press starts the board's one note afresh; a note still sounding goes on.
+        // A press starts the board's one note afresh; its own note still sounding goes on, a
+        // key's ends: the newest note takes the channel.
+        if (const NoteRecord* sounding = FNotes.Sounding();
+            sounding != nullptr && sounding->source.IsKey()) {
+            SilenceChannel();
+        }
+        FBoardDisplaced = false;
         NoteRecord& note = BoardNote();
         note.held = true;
         note.rounding = NewRounding();
@@ -175,14 +191,11 @@ std::optional<Played> Instrument::Move(NoteSource source, BoardPoint point, Boar
     played.y = std::clamp(point.y, 0, board.height);
     const double position =
         BendPitch(PositionBend(played.x, board.width), FSettings.note, FSettings.range);
-    double pitch = SentPitch(position);
-    if (note->rounding.Active()) {
-        pitch = note->rounding.Play(FClock(), pitch, *FTargets);
-    }
+    const double pitch = Tuned(*note, position);
     played.loudness = point.pressure && FOptions.penPressure
                           ? PressureLoudness(*point.pressure)
                           : PositionLoudness(played.y, board.height);
-    const int next = PlacePitch(pitch, note->key, note->sounding, played);
+    const int next = PlacePitch(*note, pitch, played);
     note->last = played;
     SendPlaced(*note, next, played, true);
     return played;
@@ -208,14 +221,27 @@ void Instrument::Release(NoteSource source) {
         EndNote(source);
         return;
     }
-    FMidi.OutNoteOff(FSettings.channel, FBoardKey, 0);
+    // A key's note that took the channel ended the board's note already.
+    const bool displaced = FBoardDisplaced;
+    if (!displaced) {
+        FMidi.OutNoteOff(FSettings.channel, FBoardKey, 0);
+    }
     // Another button may still have struck the note; the board is idle after any release.
-    if (NoteRecord* note = FNotes.Find(BoardPointer)) {
-        note->strikers.erase(source.id);
-        note->held = false;
-        if (note->strikers.empty()) {
-            FNotes.Remove(BoardPointer);
-        }
+    NoteRecord* note = FNotes.Find(BoardPointer);
+    if (note == nullptr) {
+        return;
+    }
+    note->strikers.erase(source.id);
+    note->held = false;
+    if (!note->strikers.empty()) {
+        return;
+    }
+    const bool sounded = note->sounding && !displaced;
+    FNotes.Remove(BoardPointer);
+    FBoardDisplaced = false;
+    // A key still held takes the channel back.
+    if (sounded && FNotes.Any([](const NoteRecord& n) { return n.held || n.sustained; })) {
+        TakeChannelBack(std::nullopt);
     }
 }
 
@@ -232,7 +258,8 @@ void Instrument::EndNote(NoteSource source) {
 
 std::vector<NoteSource> Instrument::MovingPointers() const {
     if (FPolicy->OneChannel()) {
-        return {BoardPointer};
+        // While a key's note has the channel, the board plays nothing.
+        return FBoardDisplaced ? std::vector<NoteSource>{} : std::vector<NoteSource>{BoardPointer};
     }
     std::vector<NoteSource> pointers;
     for (const NoteRecord& note : FNotes.Notes()) {
@@ -245,7 +272,7 @@ std::vector<NoteSource> Instrument::MovingPointers() const {
 
 bool Instrument::Newest(NoteSource source) const {
     if (FPolicy->OneChannel()) {
-        return true;
+        return !FBoardDisplaced || source.IsKey();
     }
     const NoteRecord* newest = FNotes.Newest();
     return newest != nullptr && newest->source == source;
@@ -257,14 +284,20 @@ bool Instrument::PointerNotesHeld() const {
 }
 
 bool Instrument::NotesHeld() const {
-    return FNotes.Any([](const NoteRecord& n) { return n.held; });
+    return FNotes.Any([](const NoteRecord& n) { return n.held || n.sustained; });
 }
 
 // ---- Pitch and loudness ----
 
-int Instrument::PlacePitch(double pitch, int key, bool sounding, Played& played) const {
-    const int next =
-        FBendRange ? FBendRange->KeyFor(pitch, sounding ? key : FSettings.note) : FSettings.note;
+int Instrument::PlacePitch(const NoteRecord& note, double pitch, Played& played) const {
+    int next = FSettings.note;
+    if (note.source.IsKey()) {
+        // A key's note may go anywhere: beyond the bend's reach it is struck again.
+        const FixedBendRange reach = FBendRange ? *FBendRange : FixedBendRange(SentBendRange());
+        next = reach.KeyFor(pitch, note.sounding ? note.key : NearestKey(note.keyPitch));
+    } else if (FBendRange) {
+        next = FBendRange->KeyFor(pitch, note.sounding ? note.key : FSettings.note);
+    }
     played.bend = PitchBend(pitch, next, SentBendRange());
     played.pitch = BendPitch(played.bend, next, SentBendRange());
     return next;
@@ -306,12 +339,32 @@ void Instrument::Restrike(NoteRecord& note, int next, const Played& played) {
     FMidi.OutNoteOff(oldChannel, old, 0);
 }
 
-double Instrument::SentPitch(double played) const {
-    // Snap 0 sends the pitch as played.
-    if (FOptions.snapPercent <= 0) {
-        return played;
+ReachableTargets Instrument::TargetsOf(const NoteRecord& note) const {
+    // A board's note that keeps its key reaches as far as the bend goes; struck again, any.
+    if (note.source.IsKey() || FBendRange) {
+        return {*FTargets, -std::numeric_limits<double>::infinity(),
+                std::numeric_limits<double>::infinity()};
     }
-    return SnapPitch(played, FTargets->Nearest(played), FOptions.snapPercent);
+    return {*FTargets, BendPitch(-midi::BendCentre, FSettings.note, FSettings.range),
+            BendPitch(midi::BendCentre - 1, FSettings.note, FSettings.range)};
+}
+
+bool Instrument::FullSnapRounded(const NoteRecord& note) const {
+    return FOptions.snapPercent >= HighestSnapPercent && note.rounding.Active();
+}
+
+double Instrument::Tuned(NoteRecord& note, double position) {
+    const ReachableTargets targets = TargetsOf(note);
+    // With the snap at its full, the rounding goes first, so that the vibrato it keeps moves
+    // the pitch between targets no more than the pointer does, and the pitch stays on one.
+    const bool full = FullSnapRounded(note);
+    double pitch = full || FOptions.snapPercent <= 0
+                       ? position
+                       : SnapPitch(position, targets.Nearest(position), FOptions.snapPercent);
+    if (note.rounding.Active()) {
+        pitch = note.rounding.Play(FClock(), pitch, targets);
+    }
+    return full ? targets.Nearest(pitch) : pitch;
 }
 
 int Instrument::Velocity() const {
@@ -343,12 +396,16 @@ std::optional<Played> Instrument::Tick() {
 }
 
 bool Instrument::TickNote(NoteRecord& note, Rounding::Time now) {
-    const std::optional<double> pitch = note.rounding.Tick(now, *FTargets);
+    const ReachableTargets targets = TargetsOf(note);
+    std::optional<double> pitch = note.rounding.Tick(now, targets);
     if (!pitch) {
         return false;
     }
+    if (FullSnapRounded(note)) {
+        pitch = targets.Nearest(*pitch);
+    }
     Played played = note.last;
-    const int next = PlacePitch(*pitch, note.key, note.sounding, played);
+    const int next = PlacePitch(note, *pitch, played);
     // The same bend on the same key again would say nothing new.
     if (played.bend == note.last.bend && next == note.key) {
         return false;

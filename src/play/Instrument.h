@@ -1,7 +1,8 @@
-// The instrument core: what the board's gestures play beyond the window's own steps, and the
-// settings sequence. Every note, whoever plays it, is one record in one note table; a channel
-// policy gives it its channel (one channel, or an MPE zone's members). A press or a touch starts
-// a note, its moves bend it and set its loudness, its release ends it; the options choose the
+// The instrument core: what the board's gestures and the keys play beyond the window's own
+// steps, and the settings sequence. Every note, whoever plays it, is one record in one note
+// table; a channel policy gives it its channel (one channel, or an MPE zone's members). A press
+// or a touch starts a note, its moves bend it and set its loudness, its release ends it; a key
+// chooses a note that the pointer shapes; the options choose the
 // snap (towards a scale's notes or a tuning's degrees), the rounding over time, the loudness
 // target, MPE and a fixed bend range, with which a note that glides too far is struck again on
 // another key. The core keeps the state that a take or a peer needs (each channel's program,
@@ -16,6 +17,7 @@
 #include "play/PitchPath.h"
 #include "play/PlayOptions.h"
 #include "play/SettingsSequence.h"
+#include "tuning/KeyPitches.h"
 
 #include <array>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace aerolyre {
@@ -107,10 +110,49 @@ public:
     /// A mouse button still holds a note after a release: in MPE another button's note; with
     /// one channel never, as a release leaves the board idle.
     bool PointerNotesHeld() const;
-    /// Any source still holds a note.
+    /// Any source still holds a note (a sustained key's note counts).
     bool NotesHeld() const;
     /// The notes being played, the oldest first.
     const NoteTable& Notes() const { return FNotes; }
+
+    // The keys' notes: a key chooses the note, the pointer shapes it.
+    /// Where the pointer is over the board (empty: off it), in its pixels, on a board of
+    /// board's size. The keys' notes start at its loudness and follow its moves.
+    void PointerOver(std::optional<BoardPoint> point, BoardSize board);
+    /// Key key (0-127) of source goes down at velocity (1-127): its note sounds the pitch the
+    /// tuning gives the key, struck on the key nearest to that pitch and bent the rest, at the
+    /// pointer's loudness when it is over the board, else at velocity. With one channel the
+    /// newest note takes the channel (the note sounding there ends, its source still holding
+    /// it); in MPE it takes a member channel of its own. A key down already is struck again; a
+    /// key the mapping leaves unmapped sounds nothing. What it plays, when it sounds.
+    std::optional<Played> KeyDown(NoteSource source, int key, int velocity);
+    /// The key of source goes up: its note ends, or sounds on while a sustain pedal is down.
+    /// With one channel, when its note was the one sounding, the newest note still held takes
+    /// the channel again: a key's within the bend's reach by a glide, else struck again.
+    void KeyUp(NoteSource source);
+    /// The sustain pedals: the computer's (Space) and the MIDI keyboard's (controller 64).
+    enum class Pedal { Computer, Midi };
+    /// While either pedal is down, released keys sound on; once both are up, they end.
+    void SetPedal(Pedal pedal, bool down);
+    /// Ends every note of keys of kind (the computer's keys when the window loses the focus),
+    /// sustained or not, and lets that kind's pedal up.
+    void EndKeys(NoteSource::Kind kind);
+    /// The pointer shapes the newest note when it is a key's: its pitch moves by the pointer's
+    /// horizontal movement since the note started (2 x range semitones across the board),
+    /// snapped and rounded as on the board, and the pointer's height (or a pen's pressure) sets
+    /// its loudness. What it plays; empty when the newest note is no key's or the pointer is
+    /// off the board.
+    std::optional<Played> ShapeNewestKey();
+    /// A message from a MIDI keyboard (a complete channel message): note-on and note-off play
+    /// as keys do, on any channel; controller 64 is the sustain pedal; the pitch bend moves that
+    /// channel's notes by up to MidiBendSemitones either way; poly pressure, channel pressure
+    /// and the other controllers go to the output on the channels of that channel's notes (the
+    /// channel in use, or the MPE manager, while none sounds). Program changes, the parameter
+    /// and data-entry controllers and the channel mode messages are dropped: the settings row
+    /// and the bend range are the instrument's. What a note that started plays.
+    std::optional<Played> MidiIn(std::span<const std::uint8_t> message);
+    /// How far a MIDI keyboard's whole bend moves its notes, in semitones.
+    static constexpr double MidiBendSemitones = 2;
 
     // Rounding while the pointer stands still.
     /// Whether a note's rounding has not settled: Tick is wanted every 5 ms or so. Never
@@ -143,15 +185,23 @@ private:
     void SendLoudness(int c, int value);
     /// The resting value of target on every channel in use.
     void RestLoudness(LoudnessTarget target);
-    /// The pitch sent for the pitch of a position: snapped towards its target.
-    double SentPitch(double played) const;
+    /// What note's pitch aims at: the targets it can reach.
+    ReachableTargets TargetsOf(const NoteRecord& note) const;
+    /// The snap at its full with rounding over time: note's pitch rounds, then snaps.
+    bool FullSnapRounded(const NoteRecord& note) const;
+    /// The pitch sent for note's position: snapped towards its target, then rounded over time
+    /// (with the snap at its full, rounded, then on its target).
+    double Tuned(NoteRecord& note, double position);
     /// The velocity of a note-on: 127, or the last loudness (at least 1) when the loudness
     /// goes to the velocity.
     int Velocity() const;
-    /// Places pitch on a key: played's bend and pitch on the key that plays it, which is
-    /// returned. The base note, but with a fixed bend range: key while pitch is within its
-    /// reach (the base note for a note not sounding yet), else the key nearest to pitch.
-    int PlacePitch(double pitch, int key, bool sounding, Played& played) const;
+    /// Places pitch on a key: played's bend and pitch on the key that plays note's pitch, which
+    /// is returned. The board's: the base note, but with a fixed bend range the note's key
+    /// while pitch is within its reach (the base note for a note not sounding yet), else the
+    /// key nearest to pitch. A key's: its key while pitch is within the reach of the bend range
+    /// sent (the key nearest to the key's pitch for a note not sounding yet), else the key
+    /// nearest to pitch.
+    int PlacePitch(const NoteRecord& note, double pitch, Played& played) const;
     /// Sends played on note: its bend, with its loudness when loudness; struck again on next
     /// when that differs from the key of a sounding note (Restrike).
     void SendPlaced(NoteRecord& note, int next, const Played& played, bool loudness);
@@ -164,6 +214,25 @@ private:
     bool TickNote(NoteRecord& note, Rounding::Time now);
     /// The note of source ends: its note-off, and its channel is free.
     void EndNote(NoteSource source);
+
+    // The keys' notes.
+    bool PedalDown() const { return FPedals[0] || FPedals[1]; }
+    /// The loudness of the pointer at point: its height, or a pen's pressure when asked.
+    int LoudnessAt(const BoardPoint& point) const;
+    /// A key's note's pitch as played: the key's pitch, a MIDI keyboard's bend, and the
+    /// pointer's movement since the note started.
+    double KeyPosition(NoteRecord& note) const;
+    /// Snaps, rounds and places a key's note at its position and sends it (with its loudness
+    /// when loudness is given); what it played.
+    Played PlayKeyNote(NoteRecord& note, std::optional<int> loudness);
+    /// One channel: the note sounding on the channel ends; its source still holds it.
+    void SilenceChannel();
+    /// One channel: the newest note still held or sustained takes the channel from a note on
+    /// key that ended just now: a key's within reach by a glide of the bend, else struck again;
+    /// with none, the note on key ends.
+    void TakeChannelBack(std::optional<int> key);
+    /// A key's note ends now, sustained or not.
+    void EndKeyNote(NoteSource source);
 
     TMidiOut& FMidi;
     PlayOptions FOptions;
@@ -179,6 +248,17 @@ private:
     /// With one channel: the key the board's note was last placed on, which a release ends;
     /// the base note but with a fixed bend range.
     int FBoardKey = 0;
+    /// With one channel: a key's note took the channel from the board's note, which has ended.
+    bool FBoardDisplaced = false;
+    /// What each key sounds, as the options' tuning says.
+    KeyPitches FKeyPitches;
+    /// Where the pointer is over the board, and the board's size.
+    std::optional<BoardPoint> FPointer;
+    BoardSize FBoard;
+    /// The pedals down, by Pedal.
+    std::array<bool, 2> FPedals{};
+    /// Each MIDI keyboard channel's bend, -8192..8191.
+    std::array<int, 16> FMidiBend{};
     /// The loudness of the last position played: the velocity of a note-on.
     int FPressLoudness = 0;
     /// What each channel was last sent: program, bend and loudness message.

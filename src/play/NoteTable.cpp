@@ -21,6 +21,12 @@ const NoteRecord* NoteTable::OnChannel(int channel) const {
     return found != FNotes.end() ? &*found : nullptr;
 }
 
+NoteRecord* NoteTable::Sounding() {
+    const auto found =
+        std::find_if(FNotes.begin(), FNotes.end(), [](const NoteRecord& n) { return n.sounding; });
+    return found != FNotes.end() ? &*found : nullptr;
+}
+
 NoteRecord& NoteTable::Add(NoteRecord note) {
     FNotes.push_back(std::move(note));
     return FNotes.back();

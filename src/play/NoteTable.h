@@ -7,6 +7,7 @@
 #include "play/Rounding.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct NoteRecord {
     bool sounding = false;
     /// Its source still holds it: the board's moves and the status line follow it.
     bool held = true;
+    /// A key's note: released while the sustain pedal is down, it sounds on until the pedal
+    /// goes up.
+    bool sustained = false;
+    /// A key's note: the pitch the tuning gives the key, and the pointer's horizontal position
+    /// from which it shapes the note (empty until the pointer is over the board).
+    double keyPitch = 0;
+    std::optional<int> shapeFrom;
+    /// A key's note: how far the pointer has moved its pitch, in semitones.
+    double shaping = 0;
     /// The buttons whose presses struck a note that one channel's notes share (each release
     /// ends one); empty for a note of its own.
     std::set<int> strikers;
@@ -48,6 +58,8 @@ public:
     const NoteRecord* Find(NoteSource source) const;
     /// The note on channel; nullptr when none.
     const NoteRecord* OnChannel(int channel) const;
+    /// The oldest note whose note-on has gone out and no note-off since; nullptr when none.
+    NoteRecord* Sounding();
     /// Adds note as the newest and returns it; valid until the table changes.
     NoteRecord& Add(NoteRecord note);
     /// Removes the note of source; nothing when it has none.
@@ -58,6 +70,7 @@ public:
     bool Any(const std::function<bool(const NoteRecord&)>& matches) const;
     /// The newest note, or nullptr.
     const NoteRecord* Newest() const { return FNotes.empty() ? nullptr : &FNotes.back(); }
+    NoteRecord* Newest() { return FNotes.empty() ? nullptr : &FNotes.back(); }
 
     std::vector<NoteRecord>::iterator begin() { return FNotes.begin(); }
     std::vector<NoteRecord>::iterator end() { return FNotes.end(); }

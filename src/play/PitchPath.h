@@ -21,12 +21,19 @@ double BendPitch(int bend, int key, int range);
 /// r), k, r) is b.
 int PitchBend(double pitch, int key, int range);
 
+/// The MIDI key nearest to pitch (a half goes up), kept within 0-127.
+int NearestKey(double pitch);
+
 /// The pitches that the snap (and what else pulls a pitch in tune) aims at.
 class PitchTargets {
 public:
     virtual ~PitchTargets() = default;
     /// The target nearest to pitch; of two at the same distance, the lower.
     virtual double Nearest(double pitch) const = 0;
+    /// The highest target at or below pitch, and the lowest at or above it; -inf or +inf when
+    /// there is none.
+    virtual double AtOrBelow(double pitch) const = 0;
+    virtual double AtOrAbove(double pitch) const = 0;
 };
 
 /// The notes of a scale.
@@ -34,9 +41,29 @@ class ScaleTargets final : public PitchTargets {
 public:
     explicit ScaleTargets(Scale scale) : FScale(std::move(scale)) {}
     double Nearest(double pitch) const override { return FScale.Nearest(pitch); }
+    double AtOrBelow(double pitch) const override;
+    double AtOrAbove(double pitch) const override;
 
 private:
     Scale FScale;
+};
+
+/// The targets that a note can sound, from low to high: the nearest of those to a pitch;
+/// where none lies within, the nearest of all. A board's note that keeps its key reaches only
+/// as far as the bend goes.
+class ReachableTargets final : public PitchTargets {
+public:
+    /// all must outlive this object.
+    ReachableTargets(const PitchTargets& all, double low, double high)
+        : FAll(all), FLow(low), FHigh(high) {}
+    double Nearest(double pitch) const override;
+    double AtOrBelow(double pitch) const override { return FAll.AtOrBelow(pitch); }
+    double AtOrAbove(double pitch) const override { return FAll.AtOrAbove(pitch); }
+
+private:
+    const PitchTargets& FAll;
+    double FLow;
+    double FHigh;
 };
 
 /// The strongest snap, in percent: every pitch on its target.

@@ -9,6 +9,10 @@ Rounding::Rounding(RoundingChoice choice) : FChoice(choice) {
     FChoice.ms = std::clamp(FChoice.ms, 0, HighestMs);
 }
 
+double Rounding::Stage() const {
+    return FChoice.ms > 0 ? std::min(CentreSeconds, FChoice.ms / 1000.0) : CentreSeconds;
+}
+
 bool Rounding::Active() const {
     return FChoice.ms > 0 || FChoice.initial;
 }
@@ -59,7 +63,7 @@ void Rounding::Advance(Time now, const PitchTargets& targets) {
     }
     // Two equal smoothing stages with the pitch held over dt, solved exactly, so that the
     // centre does not depend on how often it is asked.
-    const double x = dt / CentreSeconds;
+    const double x = dt / Stage();
     const double decay = std::exp(-x);
     const double smoothed = FPlayed + (FSmoothed - FPlayed) * decay;
     FCentre = FPlayed + (FCentre - FPlayed) * decay + (FSmoothed - FPlayed) * x * decay;
@@ -80,7 +84,7 @@ void Rounding::Advance(Time now, const PitchTargets& targets) {
 
 double Rounding::Goal() const {
     // The centre's speed is the two stages' difference over one stage's time.
-    const double speed = (FSmoothed - FCentre) / CentreSeconds;
+    const double speed = (FSmoothed - FCentre) / Stage();
     if (std::abs(speed) > SlideSpeed) {
         return 0;
     }

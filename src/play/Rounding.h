@@ -26,7 +26,9 @@ public:
     /// Each of the centre's two smoothing stages (in a row, in seconds). Together they pass a
     /// 4 Hz vibrato at under 14 % of its depth (8 Hz: under 4 %), so that the target holds
     /// still under it, and the centre still follows a slide 0.2 s behind, knowing one of 10
-    /// semitones a second for a slide within 0.1 s.
+    /// semitones a second for a slide within 0.1 s. A shorter time constant shortens the
+    /// stages to it: a note that rounds that fast keeps no vibrato anyway, and after a slide
+    /// it lands within a few of its time constants instead of waiting for the slow centre.
     static constexpr double CentreSeconds = 0.1;
     /// A centre moving faster than this, in semitones a second, is a slide and the offset lets
     /// go. A vibrato moves the centre at up to 3.4 semitones a second per semitone of swing
@@ -75,6 +77,8 @@ public:
     double Target() const { return FTarget; }
 
 private:
+    /// The centre's stages, in seconds: CentreSeconds, or the time constant when shorter.
+    double Stage() const;
     /// Time passes up to now with the pitch held: the centre, the target and the offset move.
     void Advance(Time now, const PitchTargets& targets);
     /// Where the offset is going: nothing in a slide, else the centre's distance to the target,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace aerolyre {
@@ -52,6 +53,14 @@ int SyncDirectory(const std::string& directory) {
     return error;
 }
 
+// True when name still names the open file: nobody has replaced or removed it.
+bool NamesFile(const std::string& name, int descriptor) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(descriptor, &open) == 0 && ::stat(name.c_str(), &named) == 0 &&
+           open.st_nlink > 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 } // namespace
 
 std::string WithMidSuffix(std::string name) {
@@ -63,16 +72,21 @@ std::string WithMidSuffix(std::string name) {
     return name;
 }
 
+std::string TemporaryTakeName(const std::string& file) {
+    // Hidden, in the same directory (rename is atomic only within a file system), and named
+    // after the process so that two programs recording into one directory never share it.
+    const std::filesystem::path path(file);
+    return (path.parent_path() /
+            ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
+        .string();
+}
+
 MidiRecorder::MidiRecorder(std::string fileName, FailureHandler onFailure, Clock clock)
     : FFileName(WithMidSuffix(std::move(fileName))), FOnFailure(std::move(onFailure)),
       FClock(std::move(clock)), FStart(FClock()) {
     const std::filesystem::path path(FFileName);
     FDirectory = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    // Hidden, in the same directory (rename is atomic only within a file system), and named
-    // after the process so that two programs recording into one directory never share it.
-    FTemporaryName = (path.parent_path() /
-                      ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
-                         .string();
+    FTemporaryName = TemporaryTakeName(FFileName);
     FEncoder.AppendTempo(FEvent);
     Store(FEvent);
     std::vector<std::uint8_t> closing;
@@ -340,12 +354,48 @@ void MidiRecorder::WriterLoop() {
             continue;
         }
         if (FStopping) {
+            // A file system may report a failed write only now (NFS).
+            if (const int error = CloseFile(); error != 0) {
+                FWriteError = error;
+                Report(error, lock);
+            }
             return;
         }
     }
 }
 
-int MidiRecorder::WriteSnapshot(const Snapshot& snapshot) const {
+int MidiRecorder::WriteSnapshot(const Snapshot& snapshot) {
+    if (FDescriptor >= 0 && !NamesFile(FFileName, FDescriptor)) {
+        (void)CloseFile(); // someone else's now: the take goes under its name again, whole
+    }
+    if (FDescriptor < 0) {
+        return WriteWhole(snapshot);
+    }
+    const std::size_t from = FOnDisk.eventsEnd - smf::PreambleSize;
+    if (snapshot.size == from && snapshot.closing == FOnDisk.closing) {
+        return 0;
+    }
+    std::vector<std::span<const std::uint8_t>> events;
+    for (std::size_t at = from; at < snapshot.size;) {
+        const std::size_t offset = at % ChunkSize;
+        const std::size_t count = std::min(ChunkSize - offset, snapshot.size - at);
+        events.emplace_back(snapshot.chunks[at / ChunkSize] + offset, count);
+        at += count;
+    }
+    DescriptorFileAccess file(FDescriptor);
+    const int error = AppendToTake(file, FOnDisk, events, snapshot.closing);
+    if (error == 0) {
+        FOnDisk = {smf::PreambleSize + snapshot.size, snapshot.closing};
+        return 0;
+    }
+    // Undone, so that the earlier take stays whole; failing that, the next write starts over.
+    if (RestoreTake(file, FOnDisk) != 0) {
+        (void)CloseFile();
+    }
+    return error;
+}
+
+int MidiRecorder::WriteWhole(const Snapshot& snapshot) {
     const std::size_t trackLength = snapshot.size + snapshot.closing.size();
     const int descriptor =
         ::open(FTemporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -364,19 +414,33 @@ int MidiRecorder::WriteSnapshot(const Snapshot& snapshot) const {
     if (error == 0 && ::fsync(descriptor) != 0) {
         error = errno;
     }
-    if (::close(descriptor) != 0 && error == 0) {
-        error = errno;
-    }
     if (error == 0 && ::rename(FTemporaryName.c_str(), FFileName.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
+        (void)::close(descriptor);
         // The first failure is the reason to report: when the temporary cannot be removed
         // either, the same broken file system is behind both.
         (void)::unlink(FTemporaryName.c_str());
         return error;
     }
-    return SyncDirectory(FDirectory);
+    error = SyncDirectory(FDirectory);
+    if (error != 0) {
+        (void)::close(descriptor); // the rename may not last: the next write renames again
+        return error;
+    }
+    FDescriptor = descriptor;
+    FOnDisk = {smf::PreambleSize + snapshot.size, snapshot.closing};
+    return 0;
+}
+
+int MidiRecorder::CloseFile() {
+    if (FDescriptor < 0) {
+        return 0;
+    }
+    const int result = ::close(FDescriptor) == 0 ? 0 : errno;
+    FDescriptor = -1;
+    return result;
 }
 
 } // namespace aerolyre

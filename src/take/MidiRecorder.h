@@ -1,11 +1,15 @@
-// Records what is sent to the MIDI output as a Standard MIDI File that is always safe on disk:
-// the file is replaced atomically (temporary file in the same directory, fsync, rename) by a
-// writing thread whenever a note ends, so that after a crash or a power cut it holds every
-// note that had ended. Plain C++: no Qt.
+// Records what is sent to the MIDI output as a Standard MIDI File that is always safe on disk.
+// A writing thread makes the file whole when the take starts (a temporary file in the same
+// directory, fsync, rename) and then, whenever a note ends, adds the new events in place and
+// moves the track's end past them (TakeFileWrites.h: each step synced, in an order that leaves
+// a file readers open wherever a crash stops it), so that the bytes written over a take stay
+// about its size. After a crash or a power cut the file holds every note that had ended by
+// the last complete write. Plain C++: no Qt.
 #pragma once
 
 #include "midi/SoundingNotes.h"
 #include "midi/StandardMidiFile.h"
+#include "take/TakeFileWrites.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +28,10 @@ namespace aerolyre {
 /// "take.midi", "take.MID" and a name ending in "/" stay as they are).
 std::string WithMidSuffix(std::string name);
 
+/// The hidden temporary beside file (a name with its suffix) that the recorder writes a
+/// whole take into before renaming it over file: ".NAME.PID.tmp" in the same folder.
+std::string TemporaryTakeName(const std::string& file);
+
 class MidiRecorder {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -35,9 +43,12 @@ public:
     /// each message's time and must be callable. onFailure is called on the recorder's writing
     /// thread, possibly before the constructor returns, once for a failure (a later successful
     /// write makes the next failure reported again); it must not call the recorder. A failed
-    /// write removes its temporary and leaves the earlier complete file as it was. Finish
-    /// waits for the whole file to be written (about 0.5 s for an hour of dense playing).
-    /// Throws std::system_error when the writing thread cannot start.
+    /// write leaves the earlier complete file as it was: a whole write removes its temporary,
+    /// a write in place is undone (when undoing it fails too, the file is the earlier take
+    /// without its closing, and the next write makes it whole again). A file replaced or
+    /// removed by someone else during the take is written whole again at the next write.
+    /// Finish waits for the last write. Throws std::system_error when the writing thread
+    /// cannot start.
     explicit MidiRecorder(std::string fileName, FailureHandler onFailure = {},
                           Clock clock = &std::chrono::steady_clock::now);
     /// Finishes the take.
@@ -47,7 +58,7 @@ public:
 
     /// Records one message that went to the output, at the clock's time: a channel message
     /// or a complete system-exclusive message (see smf::TrackEncoder::Append); anything else
-    /// is left out. A message that ends a sounding note has the file rewritten in the
+    /// is left out. A message that ends a sounding note has the file brought up to date in the
     /// background. O(1) amortised; never throws: when memory runs out or the track would pass
     /// 4 GiB, recording stops and the failure is reported. Nothing happens after Finish.
     /// Record, RecordShort, RecordLong, Sync and Finish must all come from one thread.
@@ -66,7 +77,7 @@ public:
     bool Flush();
 
     /// Records nothing until Resume: note-offs for the notes still sounding at the clock's
-    /// time, and the file rewritten. The clock runs on, so that the gap stays in the take as
+    /// time, and the file written. The clock runs on, so that the gap stays in the take as
     /// time; a Finish while paused ends the track at the pause. Nothing happens when paused
     /// already, stopped or finished.
     void Pause() noexcept;
@@ -105,8 +116,13 @@ private:
     /// Stops recording and has error reported by the writing thread.
     void Stop(int error) noexcept;
     void WriterLoop();
-    /// 0, or the errno of the step that failed.
-    int WriteSnapshot(const Snapshot& snapshot) const;
+    /// 0, or the errno of the step that failed. In place when the file is open and still
+    /// under its name, else whole.
+    int WriteSnapshot(const Snapshot& snapshot);
+    /// The whole file through the temporary, kept open afterwards.
+    int WriteWhole(const Snapshot& snapshot);
+    /// Closes the file kept open; 0 or close's errno.
+    int CloseFile();
     void Report(int error, std::unique_lock<std::mutex>& lock);
 
     // The caller's thread only.
@@ -141,6 +157,11 @@ private:
     bool FPendingNew = false;
     bool FFailing = false;
     bool FStopping = false;
+
+    // The writing thread's only: the file kept open after it was written whole (-1 when it
+    // must be written whole), and what its last complete write left in it.
+    int FDescriptor = -1;
+    WrittenTake FOnDisk;
 
     std::thread FWriter; // last: starts when everything else is ready
 };

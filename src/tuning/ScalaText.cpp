@@ -1,10 +1,6 @@
 #include "tuning/ScalaText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "base/RegularFile.h"
 
 namespace aerolyre {
 
@@ -37,20 +33,9 @@ ScalaText SplitScalaText(std::string_view text, const std::string& file) {
 }
 
 std::string ReadScalaFile(const std::string& file, std::string& text) {
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error)) {
-        return file + ": " + std::strerror(EISDIR);
+    if (std::string why = ReadRegularFile(file, MaxScalaFileBytes, text); !why.empty()) {
+        return file + ": " + why;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return file + ": " + std::strerror(errno);
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad() || content.bad()) {
-        return file + ": " + std::strerror(errno != 0 ? errno : EIO);
-    }
-    text = std::move(content).str();
     return {};
 }
 

@@ -3,6 +3,7 @@
 // can name it. Plain C++: no Qt.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 namespace aerolyre {
 
 /// A value read from a file, or why not: "FILE:LINE: reason", or "FILE: reason" when the file
-/// itself cannot be read.
+/// itself cannot be read. What the reason shows of the file is Quoted: plain text on one line,
+/// cut when long.
 template <typename T> struct ReadResult {
     std::optional<T> value;
     std::string error;
@@ -36,7 +38,14 @@ struct ScalaText {
 /// Splits text into its lines that are no comments.
 ScalaText SplitScalaText(std::string_view text, const std::string& file);
 
-/// Reads file whole. Empty on success, else "FILE: reason" (the system's reason).
+/// The most a Scala file may hold: 4 MiB. A tuning takes a line per degree, so this is
+/// hundreds of thousands of degrees; no real tuning comes close, and what is larger is no
+/// tuning (a device such as /dev/zero, a file given by mistake).
+inline constexpr std::size_t MaxScalaFileBytes = 4 * 1024 * 1024;
+
+/// Reads file whole when it is a regular file of at most MaxScalaFileBytes (see
+/// ReadRegularFile). Empty on success, else "FILE: reason": the system's reason, "not a regular
+/// file" or "larger than 4 MiB".
 std::string ReadScalaFile(const std::string& file, std::string& text);
 
 /// The first word of line: spaces and tabs before it skipped, ending at the next space or tab.

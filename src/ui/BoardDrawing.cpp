@@ -47,8 +47,7 @@ void DrawBoard(ImageBoard& board, int note, int range, const StartOptions& optio
         const TuningPitches pitches(*options.tuning,
                                     options.keyboardMapping ? &*options.keyboardMapping : nullptr);
         marks.tuned = true;
-        // No more lines than the board has columns.
-        marks.degrees = pitches.Within(note - range, note + range, static_cast<std::size_t>(W));
+        marks.degrees = pitches.Within(note - range, note + range, W);
     }
     board.DrawOnBitmap([&marks](QImage& bitmap) { DrawLaneMarks(bitmap, marks); });
 }

@@ -44,4 +44,17 @@ QSize BitmapSize(const QWidget& window, const QWidget& board) {
             std::max(outer.height() - BitmapHeightMargin, board.height())};
 }
 
+void PlaceOptionsButton(QWidget& button, const QWidget& saveImage) {
+    button.setGeometry(OptionsLeft, saveImage.y(), OptionsWidth, saveImage.height());
+    button.setFocusPolicy(Qt::NoFocus);
+}
+
+void FollowResize(const QWidget& window, QWidget& board, QWidget& statusLine, QSize& laidOut) {
+    const QSize delta = window.size() - laidOut;
+    laidOut = window.size();
+    board.resize(board.size() + delta);
+    statusLine.setGeometry(0, window.height() - statusLine.height(), window.width(),
+                           statusLine.height());
+}
+
 } // namespace aerolyre::FormLayout

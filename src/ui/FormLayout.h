@@ -35,4 +35,11 @@ void HoldMinimumSize(QWidget& window);
 /// the board, where the window's frame is thinner than the margins assume.
 QSize BitmapSize(const QWidget& window, const QWidget& board);
 
+/// Places the Options button after Save Image, in its row, out of the keyboard focus.
+void PlaceOptionsButton(QWidget& button, const QWidget& saveImage);
+
+/// Keeps the board anchored to all four sides of the window and the status line docked at its
+/// bottom as the window's size changes from laidOut to its size now, which laidOut becomes.
+void FollowResize(const QWidget& window, QWidget& board, QWidget& statusLine, QSize& laidOut);
+
 } // namespace aerolyre::FormLayout

@@ -2,7 +2,9 @@
 
 #include "ui/HandlerBoundary.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
@@ -381,7 +383,46 @@ void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
     }
 }
 
+void ImageBoard::keyPressEvent(QKeyEvent* event) {
+    bool played = false;
+    if (OnKey) {
+        RunHandler([&] {
+            played = OnKey(true, static_cast<int>(event->nativeScanCode()), event->key(),
+                           event->isAutoRepeat());
+        });
+    }
+    event->setAccepted(played);
+}
+
+void ImageBoard::keyReleaseEvent(QKeyEvent* event) {
+    bool played = false;
+    if (OnKey) {
+        RunHandler([&] {
+            played = OnKey(false, static_cast<int>(event->nativeScanCode()), event->key(),
+                           event->isAutoRepeat());
+        });
+    }
+    event->setAccepted(played);
+}
+
+void ImageBoard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (OnFocusOut) {
+        RunHandler([this] { OnFocusOut(); });
+    }
+}
+
+void ImageBoard::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (OnLeave) {
+        RunHandler([this] { OnLeave(); });
+    }
+}
+
 void ImageBoard::ClearHandlers() {
+    OnKey = nullptr;
+    OnFocusOut = nullptr;
+    OnLeave = nullptr;
     OnPixelRatioChange = nullptr;
     OnMouseDown = nullptr;
     OnMouseMove = nullptr;

@@ -65,6 +65,14 @@ public:
     /// while the board accepts touch events. A point that the board loses (the touch is
     /// cancelled, or the board is hidden, blocked or deactivated) is released where it was last.
     TouchPointEvent OnTouch;
+    /// A key goes down or up while the board has the keyboard focus: the key's XKB code (0 when
+    /// unknown), Qt's key, and whether it repeats a key held. True when the key played; else
+    /// the window has it.
+    std::function<bool(bool down, int scanCode, int qtKey, bool autoRepeat)> OnKey;
+    /// The board lost the keyboard focus: another control or window took it.
+    std::function<void()> OnFocusOut;
+    /// The pointer left the board.
+    std::function<void()> OnLeave;
     /// Unsets every handler above.
     void ClearHandlers();
 
@@ -77,6 +85,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     /// The bitmap's logical size, or the control's (at least 1 x 1) while there is none.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace aerolyre {
 
@@ -19,6 +21,8 @@ constexpr QRgb OctaveLine = 0xFF8C8C8C;
 constexpr QRgb LabelText = 0xFF505050;
 constexpr int LabelPixelSize = 9;
 constexpr int LabelRowHeight = LabelBandHeight / 2;
+// About a space at the labels' size: neighbours closer would read as one number.
+constexpr int LabelGap = 3;
 
 // The columns of line i.
 std::vector<int> LineColumns(const std::vector<int>& edges, std::size_t i) {
@@ -54,9 +58,8 @@ void PaintColumn(QImage& bitmap, int x, int top, int bottom, QRgb colour) {
 // whose position plays the pitch; one at the board's ends.
 std::vector<int> DegreeColumns(const LaneMarks& marks, double pitch) {
     const int width = marks.edges.back();
-    const auto lanes = static_cast<double>(marks.edges.size() - 1);
-    // A hair more, so that a degree on a semitone lies on the semitone's line.
-    const int x = static_cast<int>(std::floor((pitch - marks.lowestNote) * width / lanes + 1e-9));
+    const int lanes = static_cast<int>(marks.edges.size()) - 1;
+    const int x = BoardColumn(pitch, marks.lowestNote, marks.lowestNote + lanes, width);
     if (x <= 0) {
         return {0};
     }
@@ -66,34 +69,70 @@ std::vector<int> DegreeColumns(const LaneMarks& marks, double pitch) {
     return {x - 1, x};
 }
 
-// Text centred on column x in the label band's row (0 or 1), but kept within the board's white
+// Where a label of width pixels centred on column x begins: kept within the board's white
 // ends, so that the labels of the end lines are whole.
-void DrawLabel(QPainter& painter, const QFontMetrics& metrics, const LaneMarks& marks,
-               const QString& text, int x, int row) {
-    const int width = metrics.horizontalAdvance(text);
-    const int left = std::clamp(x - width / 2, 1, std::max(1, marks.edges.back() - 1 - width));
+int LabelLeft(const LaneMarks& marks, int width, int x) {
+    return std::clamp(x - width / 2, 1, std::max(1, marks.edges.back() - 1 - width));
+}
+
+// Text from column left in the label band's row (0 or 1).
+void DrawLabel(QPainter& painter, const QString& text, int left, int width, int row) {
     painter.drawText(QRect(left, row * LabelRowHeight + 1, width, LabelRowHeight),
                      Qt::AlignLeft | Qt::AlignTop, text);
 }
 
+// What one row of the label band holds already, as spans of columns, so that nothing drawn
+// there overlaps: LabelGap columns are kept free after each.
+class BandRow {
+public:
+    /// Takes the columns from left to right - 1, unless one of them lies within LabelGap
+    /// columns of a span taken; false then.
+    bool Take(int left, int right) {
+        // Spans never overlap: of those that begin before right + LabelGap, the last ends
+        // last.
+        const auto after = FSpans.lower_bound(right + LabelGap);
+        if (after != FSpans.begin() && std::prev(after)->second > left) {
+            return false;
+        }
+        FSpans.emplace(left, right + LabelGap);
+        return true;
+    }
+
+private:
+    std::map<int, int> FSpans; ///< left to right, the free columns after included
+};
+
 // A tuning's degrees: each named by its number, degree 0 also by its period ("0:1"), on
-// alternate rows so that neighbours do not overlap; degree 0's line dark in the other row.
+// alternate rows, and degree 0's line dark in the other row; a label that would overlap
+// another, or a dark line, is left out. Degree 0's labels and lines come first, so that the
+// periods stay marked however dense the degrees.
 void DrawDegreeLabels(QImage& bitmap, QPainter& painter, const QFontMetrics& metrics,
                       const LaneMarks& marks) {
-    for (std::size_t k = 0; k < marks.degrees.size(); ++k) {
-        const TuningPitches::Degree& degree = marks.degrees[k];
-        const int row = static_cast<int>(k % 2);
-        const std::vector<int> columns = DegreeColumns(marks, degree.pitch);
-        if (degree.degree == 0) {
-            const int top = row == 0 ? LabelRowHeight + 1 : 1;
-            const int bottom = row == 0 ? LabelBandHeight : LabelRowHeight;
-            for (const int x : columns) {
-                PaintColumn(bitmap, x, top, std::min(bottom, marks.height - 1), OctaveLine);
+    BandRow rows[2];
+    for (const bool periods : {true, false}) {
+        for (std::size_t k = 0; k < marks.degrees.size(); ++k) {
+            const TuningPitches::Degree& degree = marks.degrees[k];
+            if ((degree.degree == 0) != periods) {
+                continue;
+            }
+            const int row = static_cast<int>(k % 2);
+            const std::vector<int> columns = DegreeColumns(marks, degree.pitch);
+            const QString name = QString::fromStdString(
+                periods ? "0:" + std::to_string(degree.period) : std::to_string(degree.degree));
+            const int width = metrics.horizontalAdvance(name);
+            const int left = LabelLeft(marks, width, columns.back());
+            if (!rows[row].Take(left, left + width)) {
+                continue;
+            }
+            DrawLabel(painter, name, left, width, row);
+            if (periods && rows[1 - row].Take(columns.front(), columns.back() + 1)) {
+                const int top = row == 0 ? LabelRowHeight + 1 : 1;
+                const int bottom = row == 0 ? LabelBandHeight : LabelRowHeight;
+                for (const int x : columns) {
+                    PaintColumn(bitmap, x, top, std::min(bottom, marks.height - 1), OctaveLine);
+                }
             }
         }
-        const std::string name = degree.degree == 0 ? "0:" + std::to_string(degree.period)
-                                                    : std::to_string(degree.degree);
-        DrawLabel(painter, metrics, marks, QString::fromStdString(name), columns.back(), row);
     }
 }
 
@@ -145,7 +184,9 @@ void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks) {
         }
         // Naturals on the first row, sharps on the second, so that neighbours do not overlap.
         const QString name = QString::fromStdString(NoteName(pitch, isC));
-        DrawLabel(painter, metrics, marks, name, marks.edges[i], name.contains(u'#') ? 1 : 0);
+        const int width = metrics.horizontalAdvance(name);
+        DrawLabel(painter, name, LabelLeft(marks, width, marks.edges[i]), width,
+                  name.contains(u'#') ? 1 : 0);
     }
 }
 

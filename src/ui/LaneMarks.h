@@ -22,7 +22,8 @@ struct LaneMarks {
     int height = 0;
     const Scale* scale = nullptr;
     bool labels = false;
-    /// With a tuning: true, and its degrees within the board's span, by pitch.
+    /// With a tuning: true, and the degrees to draw, by pitch (TuningPitches::Within, which
+    /// keeps them MinDegreeLineGap columns apart).
     bool tuned = false;
     std::vector<TuningPitches::Degree> degrees;
 };
@@ -34,7 +35,8 @@ inline constexpr int LabelBandHeight = 22;
 /// Draws marks over the lanes in bitmap; marks are in logical pixels, drawn at the bitmap's
 /// devicePixelRatio. Lines between lanes are two columns wide (the last of one lane, the first
 /// of the next); the end lines one. A degree lies at the column whose position plays its
-/// pitch, drawn as a line between lanes there. Nothing outside the bitmap is drawn.
+/// pitch (BoardColumn), drawn as a line between lanes there; a degree's label that would
+/// overlap another label is left out. Nothing outside the bitmap is drawn.
 void DrawLaneMarks(QImage& bitmap, const LaneMarks& marks);
 
 } // namespace aerolyre

@@ -98,30 +98,11 @@ void OptionsButton::AddEntry(const OptionRow& row) {
     }
     case MenuEntry::Choice: {
         QMenu* choices = FMenu->addMenu(Text(row.menuText));
-        // One exclusive group for the choice's own entries and one for each submenu's.
-        std::map<std::string, std::pair<QMenu*, QActionGroup*>> groups;
-        groups[{}] = {choices, new QActionGroup(choices)};
-        bool afterSubmenu = false;
-        for (const OptionChoice& choice : row.choices(FOptions)) {
-            auto& [menu, group] = groups[choice.submenu];
-            if (menu == nullptr) {
-                menu = choices->addMenu(Text(choice.submenu));
-                group = new QActionGroup(menu);
-            }
-            if (choice.submenu.empty() && afterSubmenu) {
-                choices->addSeparator();
-            }
-            afterSubmenu = !choice.submenu.empty();
-            QAction* action = menu->addAction(Text(choice.text));
-            action->setCheckable(true);
-            group->addAction(action);
-            FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
-            connect(action, &QAction::triggered, this,
-                    [this, index = FEntries.size() - 1] { Choose(FEntries[index]); });
-        }
-        if (!row.fileEntry.empty()) {
-            choices->addSeparator();
-            AddFileEntry(choices, row, row.fileEntry);
+        if (row.liveChoices) {
+            connect(choices, &QMenu::aboutToShow, this,
+                    [this, choices, &row] { RunHandler([&] { Refill(choices, row); }); });
+        } else {
+            AddChoices(choices, row, row.choices(FOptions));
         }
         break;
     }
@@ -144,7 +125,7 @@ void OptionsButton::AddPresets(const OptionRow& row) {
         QAction* action = presets->addAction(Text(choice.text));
         FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
         connect(action, &QAction::triggered, this,
-                [this, index = FEntries.size() - 1] { Choose(FEntries[index]); });
+                [this, entry = FEntries.back()] { Choose(entry); });
     }
     presets->addSeparator();
     connect(presets->addAction(QStringLiteral("Delete…")), &QAction::triggered, this,
@@ -205,6 +186,51 @@ void OptionsButton::RemakeLater() {
         this, [this] { Build(); }, Qt::QueuedConnection);
 }
 
+void OptionsButton::AddChoices(QMenu* choices, const OptionRow& row,
+                               const std::vector<OptionChoice>& offered) {
+    // One exclusive group for the choice's own entries and one for each submenu's.
+    std::map<std::string, std::pair<QMenu*, QActionGroup*>> groups;
+    groups[{}] = {choices, new QActionGroup(choices)};
+    bool afterSubmenu = false;
+    for (const OptionChoice& choice : offered) {
+        auto& [menu, group] = groups[choice.submenu];
+        if (menu == nullptr) {
+            menu = choices->addMenu(Text(choice.submenu));
+            group = new QActionGroup(menu);
+        }
+        if (choice.submenu.empty() && afterSubmenu) {
+            choices->addSeparator();
+        }
+        afterSubmenu = !choice.submenu.empty();
+        QAction* action = menu->addAction(Text(choice.text));
+        action->setCheckable(true);
+        action->setChecked(choice.checked);
+        group->addAction(action);
+        FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
+        // The entry as it was made: a live choice's entries go when the submenu opens again.
+        connect(action, &QAction::triggered, this,
+                [this, entry = FEntries.back()] { Choose(entry); });
+    }
+    if (!row.fileEntry.empty()) {
+        choices->addSeparator();
+        AddFileEntry(choices, row, row.fileEntry);
+    }
+}
+
+void OptionsButton::Refill(QMenu* choices, const OptionRow& row) {
+    std::erase_if(FEntries, [&row](const Entry& entry) { return entry.row == &row; });
+    choices->clear();
+    // The groups and submenus of the entries before, which clear leaves.
+    const QObjectList children = choices->children();
+    for (QObject* child : children) {
+        if (qobject_cast<QActionGroup*>(child) != nullptr ||
+            qobject_cast<QMenu*>(child) != nullptr) {
+            delete child;
+        }
+    }
+    AddChoices(choices, row, row.choices(FOptions));
+}
+
 void OptionsButton::AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text) {
     QAction* file = menu->addAction(Text(text));
     file->setData(QVariant::fromValue(static_cast<const void*>(&row)));
@@ -249,8 +275,10 @@ void OptionsButton::Take(const OptionRow& row, const StartOptions& changed) {
 
 void OptionsButton::ShowChecks() {
     for (const Entry& entry : FEntries) {
-        if (entry.row->menu == MenuEntry::Presets) {
-            continue; // none is checked
+        // Presets are not checked; a live choice's entries are listed, and checked, afresh when
+        // the submenu opens.
+        if (entry.row->menu == MenuEntry::Presets || entry.row->liveChoices) {
+            continue;
         }
         if (entry.row->menu == MenuEntry::Toggle) {
             entry.action->setChecked(entry.row->isOn(FOptions));

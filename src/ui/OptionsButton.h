@@ -1,10 +1,11 @@
 // The Options button at the right end of the settings row and its menu, made from the option
 // table: a check mark for each toggle, a submenu of values for each choice (with an entry
-// that asks for a file when the choice has one), an entry that asks for a file for each file,
-// and the presets' submenu (Save as…, the presets, Delete…, Open file…), in the table's
-// order. A change that would set two options that cannot go together is refused with the
-// reason, and the options stay as they were. The button holds the options and says which one
-// the user changed; the presets saved and deleted go to the settings it is given.
+// that asks for a file when the choice has one; listed afresh each time it opens when its
+// values change while the program runs), an entry that asks for a file for each file, and the
+// presets' submenu (Save as…, the presets, Delete…, Open file…), in the table's order. A change
+// that would set two options that cannot go together is refused with the reason, and the
+// options stay as they were. The button holds the options and says which one the user changed;
+// the presets saved and deleted go to the settings it is given.
 #pragma once
 
 #include "options/OptionTable.h"
@@ -71,6 +72,10 @@ private:
 
     void Build();
     void AddEntry(const OptionRow& row);
+    /// The entries of the values offered for a choice, checked as they say.
+    void AddChoices(QMenu* choices, const OptionRow& row, const std::vector<OptionChoice>& offered);
+    /// A live choice's entries made afresh, as its submenu opens.
+    void Refill(QMenu* choices, const OptionRow& row);
     void AddFileEntry(QMenu* menu, const OptionRow& row, const std::string& text);
     void AddPresets(const OptionRow& row);
     void AskPresetName();

@@ -6,12 +6,15 @@
 # A script calls e2e_setup first, then start_xvfb, start_jack_server, start_dump and
 # start_program. The scratch directory is $work.
 # The peer is $AEROLYRE_MIDI_PEER (ctest sets it), else aerolyre_midi_peer in the build tree
-# of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer).
+# of $program (BUILD/src/aerolyre -> BUILD/tests/support/aerolyre_midi_peer); the MIDI source
+# (start_source) likewise $AEROLYRE_MIDI_SOURCE, else aerolyre_midi_source beside the peer.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-# The dump's port, as the program lists it.
-dump_port="aerolyre-e2e-dump:input"
+# The dump's port, as the program lists it (within its 31 characters). The client's name is
+# the script's own: libjack makes a new client's first socket under its name alone, for every
+# server on the machine, so two runs side by side must not open clients of one name.
+dump_port="aerolyre-e2e-dump-$$:input"
 # What the program sends on channel 1 when a device is chosen: all-notes-off, voice 80, the
 # bend range (RPN 0/0, 18 semitones) and a centred bend.
 # shellcheck disable=SC2034  # for the scripts that source this file
@@ -34,7 +37,7 @@ e2e_setup() {
     work="$scratch"
     # shellcheck disable=SC2034  # for the scripts that source this file
     settings_file="$XDG_CONFIG_HOME/aerolyre/aerolyre.conf"
-    dump_pid="" program_pid="" window=""
+    dump_pid="" program_pid="" window="" source_pid=""
     at_exit end_e2e
     without_audio_devices
 }
@@ -42,6 +45,7 @@ e2e_setup() {
 end_e2e() {
     end_process "$program_pid" TERM
     program_pid=""
+    stop_source
     stop_dump
 }
 
@@ -84,6 +88,46 @@ start_dump() {
         fail "the MIDI peer's port did not appear: $(cat "$work/dump.err")"
 }
 
+# The MIDI source (tests/support/MidiSource.cpp) as client $1: one MIDI output port "$1:output"
+# that plays each line given to play_source as one JACK event of exactly its bytes ("[+MS] hex
+# bytes": MS milliseconds after the line before, else at once). It writes "sent N" to
+# $work/source.out once the N events given so far have gone out, and what went wrong to
+# $work/source.err. Sets source_port.
+start_source() {
+    local source="${AEROLYRE_MIDI_SOURCE:-$(dirname "$program")/../tests/support/aerolyre_midi_source}"
+    [[ -x "$source" ]] || fail "no MIDI source at $source (build it, or set AEROLYRE_MIDI_SOURCE)"
+    source_port="$1:output"
+    rm -f "$work/source.in"
+    mkfifo "$work/source.in"
+    "$source" "$1" <"$work/source.in" >"$work/source.out" 2>"$work/source.err" &
+    source_pid=$!
+    # Held open for writing until the source ends: its input does not end between lines.
+    exec {source_fd}>"$work/source.in"
+    wait_for 10 bash -c "jack_lsp | grep -qxF '$source_port'" ||
+        fail "the MIDI source's port did not appear: $(cat "$work/source.err")"
+}
+
+# Plays each argument as one event of the source (see start_source) and waits until all have
+# gone out.
+play_source() {
+    local given
+    printf '%s\n' "$@" >&"$source_fd"
+    source_played=$((${source_played:-0} + $#))
+    given="$source_played"
+    wait_for 10 bash -c "grep -qx 'sent $given' '$work/source.out'" ||
+        fail "the MIDI source did not play: $(cat "$work/source.err")"
+}
+
+# Ends the source (SIGINT: it leaves the server cleanly); its port goes away.
+stop_source() {
+    [[ -n "$source_pid" ]] || return 0
+    exec {source_fd}>&-
+    kill -INT "$source_pid" 2>/dev/null || true
+    wait_for 10 bash -c "! kill -0 $source_pid" || kill -KILL "$source_pid" 2>/dev/null || true
+    wait "$source_pid" 2>/dev/null || true
+    source_pid="" source_played=0
+}
+
 # The number of lines the dump has written.
 dump_lines() { sed -n '$=' "$work/dump.txt" | grep . || echo 0; }
 
@@ -96,15 +140,33 @@ messages_after() {
 
 # Starts the program $1 with the arguments after it, as program_env runs it. Sets program_pid
 # and window; says why on stderr and returns 1 when the window does not appear with its
-# client area of $program_size device pixels (994x452, the size at 96 dpi, when unset).
+# client area of $program_size device pixels (994x452, the size at 96 dpi, when unset), or
+# the program ends first (a bad value, a port it does not find: its words are in the log).
+# A busy machine may take long to show the window; a minute is given.
 start_program() {
-    local size="${program_size:-994x452}"
+    local size="${program_size:-994x452}" i status
     "${program_env[@]}" "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
-    window="$(xdotool search --sync --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
-        true
+    window=""
+    for ((i = 0; i < 600; i++)); do
+        window="$(xdotool search --onlyvisible --name '^Aerolyre$' 2>/dev/null | head -n 1)" ||
+            true
+        [[ -n "$window" ]] && break
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            status=0
+            wait "$program_pid" || status=$?
+            program_pid=""
+            echo "the program ended with status $status before its window appeared:" \
+                "$(cat "$work/program.log")" >&2
+            if [[ -n "${xvfb_pid:-}" ]] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+                echo "the X server on $DISPLAY has gone: $(cat "$work/xvfb.log")" >&2
+            fi
+            return 1
+        fi
+        sleep 0.1
+    done
     if [[ -z "$window" ]]; then
-        echo "the window did not appear: $(cat "$work/program.log")" >&2
+        echo "the window did not appear within a minute: $(cat "$work/program.log")" >&2
         return 1
     fi
     if ! wait_for 10 bash -c "xdotool getwindowgeometry $window | grep -q 'Geometry: $size\$'"; then
@@ -113,6 +175,30 @@ start_program() {
         return 1
     fi
 }
+
+# The program's visible windows besides its main window: a list or a menu it has opened, a
+# box.
+popups() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -vx "$window"; }
+popups_above() { [[ $(popups | grep -c .) -gt $1 ]]; }
+
+# Clicks at $1,$2 of the window, which opens a list or a menu (or, for a submenu, $1 is "key"
+# and $2 the key that opens it), and waits until it shows, so that the keys that follow are
+# the list's or the menu's; returns 1 when nothing opens within 10 s.
+open_popup() {
+    local before
+    before="$(popups | grep -c .)" || true
+    if [[ $1 == key ]]; then
+        xdotool key "$2"
+    else
+        xdotool mousemove --window "$window" "$1" "$2" click 1
+    fi
+    wait_for 10 popups_above "$before"
+}
+
+# True once the dump has written $1 lines or more.
+dump_has() { [[ $(dump_lines) -ge $1 ]]; }
+# True once the reset (its last message, all-sound-off on channel 16) has come after line $1.
+reset_after() { messages_after "$1" | grep -qx 'BF 78 00'; }
 
 # Ends the program with SIGTERM, as a close of the window does (no window manager runs here to
 # close it): it ends its message loop, the window is destroyed and the output reset. Fails

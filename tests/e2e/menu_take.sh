@@ -81,8 +81,7 @@ play() {
 }
 # Picks the Options menu's entry $1 (1 is "Note labels", 7 "Record", 8 "Save MIDI File").
 menu_entry() {
-    xdotool mousemove --window "$window" 957 18 click 1
-    sleep 0.5
+    open_popup 957 18 || fail "the Options menu did not open"
     local keys=()
     for ((i = 0; i < $1; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return

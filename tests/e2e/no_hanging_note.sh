@@ -88,10 +88,12 @@ run_case() {
 
     # Choose the dump's port: the item below "Default Midi Port" in the "MidiOut" box.
     start="$(dump_lines)"
-    xdotool mousemove --window "$window" 680 17 click 1
-    sleep 0.5
+    if ! open_popup 680 17; then
+        echo "the device list did not open"
+        return 1
+    fi
     xdotool key Down Return
-    if ! wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]"; then
+    if ! wait_for 10 dump_has $((start + 6)); then
         echo "the settings sequence did not arrive: $(messages_after "$start" | tr '\n' ',')"
         return 1
     fi

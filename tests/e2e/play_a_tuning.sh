@@ -10,7 +10,8 @@
 # strike the note again, each time in the order note-off, bend, expression, note-on, with every
 # bend playing the position from its key within the reach of 1.75 semitones, and leave no
 # note sounding after the release. Then, with no display: a file that is no tuning, a bad
-# keyboard mapping and a scale against a tuning are one line on stderr and status 2.
+# keyboard mapping, a FIFO, a device and a scale against a tuning are one line on stderr (the
+# file's control bytes quoted) and status 2.
 # Usage: play_a_tuning.sh PROGRAM
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -114,10 +115,13 @@ program_pid=""
 # why, and status 2, before any window.
 printf '! bad.scl\nthirds\n2\n-5/4\n2/1\n' >"$work/bad.scl"
 printf '0\n0\n127\n60\n69\nA440\n12\n' >"$work/bad.kbm"
+printf 'clears the screen\n2\n\033[2J\a\n2/1\n' >"$work/escape.scl"
+mkfifo "$work/fifo.scl"
 expect() { # expected-line arguments...
     local expected="$1"
     shift
-    run_alone "$program" "$@"
+    # Bounded: a file that is waited on must not hold the script up.
+    run_alone timeout 60 "$program" "$@"
     [[ $status -eq 2 ]] || fail "'$*' ended with status $status, not 2: $err"
     [[ -z $out && $(wc -l <"$work/err") -eq 1 && $err == "$expected" ]] ||
         fail "'$*' printed '$err' (stdout '$out'), not '$expected'"
@@ -126,9 +130,16 @@ expect "aerolyre: --tuning: $work/bad.scl:4: the ratio \"-5/4\" is negative" \
     --tuning "$work/bad.scl"
 expect "aerolyre: --kbm: $work/bad.kbm:6: the reference frequency is due here, a number of Hz above 0 such as 440.0, not \"A440\"" \
     --tuning "$tunings/31-edo.scl" --kbm "$work/bad.kbm"
+# The file's bytes reach the terminal as plain text, not as an escape sequence and a bell.
+expect "aerolyre: --tuning: $work/escape.scl:3: \"\\x1b[2J\\a\" is not a ratio (a/b or a whole number) nor cents" \
+    --tuning "$work/escape.scl"
+# What is no regular file: a FIFO would block the start, a device would fill the memory.
+expect "aerolyre: --tuning: $work/fifo.scl: not a regular file" --tuning "$work/fifo.scl"
+expect "aerolyre: --kbm: /dev/zero: not a regular file" \
+    --tuning "$tunings/31-edo.scl" --kbm /dev/zero
 expect "aerolyre: --scale and --tuning: a tuning shows its own degrees, so the scale must stay chromatic" \
     --scale D-dorian --tuning "$tunings/31-edo.scl"
 expect "aerolyre: --bend-range takes a whole number of semitones from 1 to 96, not \"0\"" \
     --bend-range 0
-echo "the command line: a bad tuning, a bad mapping, a scale against a tuning and a bend range" \
-    "of 0 refused"
+echo "the command line: a bad tuning, a bad mapping, a tuning's escape sequence quoted, a FIFO," \
+    "a device, a scale against a tuning and a bend range of 0 refused"

@@ -25,10 +25,9 @@ start_program "$program" || fail "the program did not start"
 
 # Choose the dump's port: open the "MidiOut" box (598,8 164x18) and take the item below
 # "Default Midi Port", the only other port on this private server.
-xdotool mousemove --window "$window" 680 17 click 1
-sleep 0.5
+open_popup 680 17 || fail "the device list did not open"
 xdotool key Down Return
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge 6 ]]" ||
+wait_for 10 dump_has 6 ||
     fail "the settings sequence did not arrive: $(messages_after 0 | tr '\n' ',')"
 
 # Play on the board (client 2,34, 992x398): press left of centre, drag right and down, release.
@@ -40,11 +39,12 @@ for step in 1 2 3 4 5 6; do
 done
 sleep 0.05
 xdotool mouseup 1
-sleep 0.5
+wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 80 48 00'" ||
+    fail "no note-off arrived: $(messages_after 0 | tr '\n' ',')"
 
 # Shut down as a close of the window does.
 end_program_normally
-sleep 0.5
+wait_for 10 reset_after 0 || true
 
 actual="$(messages_after 0 | tr '\n' ',')"
 pair="E0 [0-7][0-9A-F] [0-7][0-9A-F],B0 0B [0-7][0-9A-F],"

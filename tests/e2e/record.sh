@@ -16,8 +16,8 @@
 #   6. Record off and on again in the Options menu: the same file goes on after the gap with
 #      the output's state, and holds nothing played while off;
 #   7. a --record file that cannot be written (a missing folder, a read-only take, a
-#      directory) ends the program before any window with status 2 and one line, the
-#      read-only take untouched.
+#      directory, /proc, a read-only mount) ends the program before any window with status 2
+#      and one line, the read-only take untouched.
 # Usage: record.sh PROGRAM
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -33,14 +33,19 @@ e2e_setup Xvfb:xvfb xdotool:xdotool jackd:jackd2 jack_lsp:jackd2 \
 /usr/bin/python3 -c "import mido" 2>/dev/null || fail "mido is missing (Debian package python3-mido)"
 [[ -r $soundfont ]] || fail "no SoundFont at $soundfont (Debian package timgm6mb-soundfont)"
 
-# The full disk's mount point, unmounted on exit once the program no longer holds it.
+# The full disk's and the read-only mount points, unmounted on exit once the program no longer
+# holds them.
 full=""
+readonly_fs=""
 unmount_full() {
     end_process "$program_pid" TERM
     program_pid=""
-    if [[ -n $full ]] && mountpoint -q "$full"; then
-        umount "$full" || true
-    fi
+    local point
+    for point in "$full" "$readonly_fs"; do
+        if [[ -n $point ]] && mountpoint -q "$point"; then
+            umount "$point" || true
+        fi
+    done
 }
 at_exit unmount_full
 
@@ -260,8 +265,7 @@ release() {
 }
 # Picks the Options menu's entry $1 (7 is "Record").
 menu_entry() {
-    xdotool mousemove --window "$window" 957 18 click 1
-    sleep 0.5
+    open_popup 957 18 || fail "the Options menu did not open"
     local keys=() i
     for ((i = 0; i < $1; i++)); do keys+=(Down); done
     xdotool key "${keys[@]}" Return
@@ -374,7 +378,15 @@ check continued continued.mid 1 || fail "continued.mid does not go on after Reco
 echo "case 7: --record files that cannot be written"
 echo keep >readonly.mid
 chmod 444 readonly.mid
-for value in missing/take readonly.mid "$work" "$work/"; do
+bad_values=(missing/take readonly.mid "$work" "$work/" /proc/take)
+mkdir readonly-fs
+if mount -t tmpfs -o ro,size=8k tmpfs readonly-fs 2>mount.err; then
+    readonly_fs="$work/readonly-fs"
+    bad_values+=(readonly-fs/take)
+else
+    echo "SKIPPED a read-only mount: cannot mount a tmpfs here: $(cat mount.err)"
+fi
+for value in "${bad_values[@]}"; do
     status=0
     env -u DISPLAY "${program_env[@]}" "$program" --record "$value" >bad.out 2>bad.err || status=$?
     [[ $status -eq 2 && ! -s bad.out && $(wc -l <bad.err) -eq 1 ]] ||
@@ -384,4 +396,8 @@ for value in missing/take readonly.mid "$work" "$work/"; do
 done
 [[ $(cat readonly.mid) == keep ]] || fail "the read-only take was changed"
 [[ ! -e missing ]] || fail "a folder was made for --record missing/take"
+if [[ -n $readonly_fs ]]; then
+    umount "$readonly_fs"
+    readonly_fs=""
+fi
 echo "each bad --record value: one line, status 2, before any window"

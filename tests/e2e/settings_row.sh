@@ -20,7 +20,7 @@ start_xvfb "$work" 1280x800x24 || fail "no X server"
 start_jack_server
 start_dump
 start_program "$program" --port "${dump_port%%:*}" || fail "the program did not start"
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge 6 ]]" ||
+wait_for 10 dump_has 6 ||
     fail "the settings sequence did not arrive: $(messages_after 0 | tr '\n' ',')"
 received() { messages_after "$1" | tr '\n' ','; }
 
@@ -34,6 +34,7 @@ for button in 5 5 4; do
     xdotool click "$button"
     sleep 0.2
 done
+# Nothing yet; should the turns come late, the reset below shows what they sent before it.
 sleep 0.5
 [[ -z "$(received "$start")" ]] ||
     fail "a wheel turn over the device list changed the device: $(received "$start")"
@@ -45,14 +46,14 @@ sleep 0.3
 xdotool key Tab Tab Tab Tab
 sleep 0.3
 xdotool mousemove --window "$window" 680 17 click 5
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 32)) ]]" ||
+wait_for 10 dump_has $((start + 32)) ||
     fail "the wheel on the focused list did not change the device: $(received "$start")"
 [[ "$(received "$start")" == "$reset_sequence" ]] ||
     fail "leaving the dump's port sent $(received "$start"), not the reset"
 # Back to the dump's port.
 start="$(dump_lines)"
 xdotool click 4
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]" ||
+wait_for 10 dump_has $((start + 6)) ||
     fail "the wheel did not choose the dump's port again: $(received "$start")"
 [[ "$(received "$start")" == "$settings_sequence" ]] ||
     fail "choosing the dump's port again sent $(received "$start")"
@@ -72,12 +73,11 @@ wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 80 48 00'" ||
 
 # Options (927,6 60x25) > Loudness (the fourth entry) > velocity (the fifth).
 start="$(dump_lines)"
-xdotool mousemove --window "$window" 957 18 click 1
-sleep 0.5
-xdotool key Down Down Down Down Right
-sleep 0.3
+open_popup 957 18 || fail "the Options menu did not open"
+xdotool key Down Down Down Down
+open_popup key Right || fail "the Loudness menu did not open"
 xdotool key Down Down Down Down Return
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 1)) ]]" ||
+wait_for 10 dump_has $((start + 1)) ||
     fail "choosing velocity sent nothing"
 [[ "$(received "$start")" == "B0 0B 7F," ]] ||
     fail "leaving expression sent $(received "$start"), not B0 0B 7F"

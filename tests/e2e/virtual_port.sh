@@ -96,7 +96,7 @@ xdotool mousemove --window "$window" 145 17 click 1
 sleep 0.3
 xdotool key Up
 changed="B0 7B 00,C0 50,B0 65 00,B0 64 00,B0 06 12,E0 00 40,"
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 6)) ]]" ||
+wait_for 10 dump_has $((start + 6)) ||
     fail "the settings change did not arrive: $(messages_after "$start" | tr '\n' ',')"
 actual="$(messages_after "$start" | tr '\n' ',')"
 [[ $actual == "$changed" ]] || fail "the settings change sent $actual, not $changed"
@@ -104,7 +104,7 @@ connected || fail "the settings change dropped the connection: $(jack_lsp -c "$v
 
 start="$(dump_lines)"
 end_program_normally
-sleep 0.5
+wait_for 10 reset_after "$start" || true
 actual="$(messages_after "$start" | tr '\n' ',')"
 [[ $actual == "$reset_sequence" ]] || fail "the shutdown sent $actual, not the reset"
 jack_lsp | grep -q '^Aerolyre:' && fail "the client Aerolyre stayed on the server: $(jack_lsp)"
@@ -124,7 +124,7 @@ for channel in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
     zone_setup+="C$channel 4F,B$channel 65 00,B$channel 64 00,B$channel 06 12,"
     zone_setup+="B$channel 65 7F,B$channel 64 7F,E$channel 00 40,"
 done
-wait_for 10 bash -c "[[ \$(sed -n '\$=' '$work/dump.txt') -ge $((start + 117)) ]]" ||
+wait_for 10 dump_has $((start + 117)) ||
     fail "the MPE set-up did not arrive: $(messages_after "$start" | tr '\n' ',')"
 setup_got="$(messages_after "$start" | head -n 117 | tr '\n' ',')"
 [[ $setup_got == "$zone_setup" ]] || fail "the MPE set-up differs:
@@ -144,7 +144,7 @@ xdotool mouseup 1
 wait_for 10 bash -c "tail -n 1 '$work/dump.txt' | grep -qi ' 81 48 00'" ||
     fail "no note-off on channel 2: $(messages_after "$start" | tr '\n' ',')"
 end_program_normally
-sleep 0.5
+wait_for 10 reset_after "$start" || true
 together="$(messages_after "$start" | tr '\n' ',')"
 in_tune="E1 (00 40|0E 47|1C 4E),B1 4A [0-7][0-9A-F],"
 [[ $together =~ ^${in_tune}91\ 48\ 7F,(${in_tune}){2}81\ 48\ 00,${reset_sequence}$ ]] ||

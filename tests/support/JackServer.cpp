@@ -1,5 +1,6 @@
 #include "support/JackServer.h"
 
+#include "devices/jack/JackMidiInput.h"
 #include "devices/jack/JackMidiPorts.h"
 
 #include <QStandardPaths>
@@ -87,6 +88,9 @@ std::string JackServer::MissingTools() {
     }
     if (::access(AEROLYRE_MIDI_PEER, X_OK) != 0) {
         return "the MIDI peer " AEROLYRE_MIDI_PEER " is not built";
+    }
+    if (::access(AEROLYRE_MIDI_SOURCE, X_OK) != 0) {
+        return "the MIDI source " AEROLYRE_MIDI_SOURCE " is not built";
     }
     return {};
 }
@@ -229,6 +233,71 @@ bool MidiDump::WaitForMessages(std::size_t count, std::chrono::milliseconds time
     for (;;) {
         ReadOutput();
         if (FMessages.size() >= count) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline ||
+            FProcess.state() == QProcess::NotRunning) {
+            return false;
+        }
+        FProcess.waitForReadyRead(20);
+    }
+}
+
+MidiSender::MidiSender(const JackServer& server, std::string client) : FClient(std::move(client)) {
+    FProcess.setProcessEnvironment(server.Environment());
+}
+
+MidiSender::~MidiSender() {
+    Stop();
+}
+
+bool MidiSender::Start() {
+    EndWithParent(FProcess);
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start(AEROLYRE_MIDI_SOURCE, {QString::fromStdString(FClient)});
+    if (!FProcess.waitForStarted()) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> ports = JackMidiInput().Sources();
+        if (std::find(ports.begin(), ports.end(), PortName()) != ports.end()) {
+            return true;
+        }
+        if (FProcess.state() == QProcess::NotRunning) {
+            break;
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return false;
+}
+
+void MidiSender::Stop() {
+    EndProcess(FProcess, SIGINT);
+}
+
+void MidiSender::Play(const std::vector<std::string>& events) {
+    std::string lines;
+    for (const std::string& event : events) {
+        lines += event + "\n";
+    }
+    FProcess.write(lines.data(), static_cast<qint64>(lines.size()));
+    FProcess.waitForBytesWritten();
+    FGiven += events.size();
+}
+
+bool MidiSender::WaitUntilSent(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        FPending += FProcess.readAllStandardOutput().toStdString();
+        for (std::size_t end; (end = FPending.find('\n')) != std::string::npos;) {
+            const std::string line = FPending.substr(0, end);
+            FPending.erase(0, end + 1);
+            if (line.rfind("sent ", 0) == 0) {
+                FSent = std::stoul(line.substr(5));
+            }
+        }
+        if (FSent >= FGiven) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline ||

@@ -1,4 +1,5 @@
-// A private JACK server (dummy driver) for one test, and the counting MIDI peer on it.
+// A private JACK server (dummy driver) for one test, and the counting MIDI peer and the MIDI
+// source on it.
 // Both are real processes, started and stopped by the test, and ended with it should it
 // die. The server takes the first name of a small pool that no running server uses, so
 // parallel runs do not meet; JACK keeps a machine-wide table of 8 servers, and a server that
@@ -24,7 +25,8 @@ public:
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
 
-    /// The reason the tests cannot run here, or empty when jackd and the tools are installed.
+    /// The reason the tests cannot run here, or empty when jackd and the tools (the peer, the
+    /// source) are installed.
     static std::string MissingTools();
 
     /// Starts jackd with the dummy driver under a free name (the previous one first), points
@@ -84,6 +86,36 @@ private:
     QProcess FProcess;
     std::string FPending;
     std::vector<std::string> FMessages;
+};
+
+/// The MIDI source (MidiSource.cpp): one MIDI output port "<client>:output" that plays the
+/// events it is given, each as one JACK event of exactly its bytes, at its time.
+class MidiSender {
+public:
+    MidiSender(const JackServer& server, std::string client);
+    ~MidiSender();
+    MidiSender(const MidiSender&) = delete;
+    MidiSender& operator=(const MidiSender&) = delete;
+
+    /// Starts the source and waits until its port is listed.
+    bool Start();
+    /// Ends it as a user would (SIGINT) and waits; its port goes away.
+    void Stop();
+
+    std::string PortName() const { return FClient + ":output"; }
+
+    /// Plays the events, each "[+MS] hex bytes" ("+1 80 3C 00": one millisecond after the
+    /// event before; without +MS as soon as it can), after those given before.
+    void Play(const std::vector<std::string>& events);
+    /// Waits until every event given so far has gone out; false on timeout.
+    bool WaitUntilSent(std::chrono::milliseconds timeout);
+
+private:
+    std::string FClient;
+    QProcess FProcess;
+    std::size_t FGiven = 0;
+    std::size_t FSent = 0;
+    std::string FPending;
 };
 
 } // namespace aerolyre

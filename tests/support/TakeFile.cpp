@@ -24,10 +24,13 @@ Bytes ReadBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Take ParseTake(const Bytes& file) {
+namespace {
+
+Take Parse(const Bytes& file, bool afterCrash) {
     std::size_t at = 0;
+    std::size_t end = file.size(); // then the track's end
     const auto need = [&](std::size_t count) {
-        if (file.size() - at < count) {
+        if (end - at < count) {
             throw std::runtime_error("cut short at byte " + std::to_string(at));
         }
     };
@@ -51,15 +54,16 @@ Take ParseTake(const Bytes& file) {
     }
     const std::size_t length = std::size_t{file[18]} << 24 | std::size_t{file[19]} << 16 |
                                std::size_t{file[20]} << 8 | file[21];
-    if (length != file.size() - 22) {
+    if (afterCrash ? length > file.size() - 22 : length != file.size() - 22) {
         throw std::runtime_error("track length " + std::to_string(length) + " for " +
                                  std::to_string(file.size() - 22) + " bytes");
     }
+    end = 22 + length;
     at = 22;
     Take take;
     std::int64_t tick = 0;
     bool tempo = false;
-    while (at < file.size()) {
+    while (at < end) {
         if (take.endTick >= 0) {
             throw std::runtime_error("events after the end of the track");
         }
@@ -94,10 +98,20 @@ Take ParseTake(const Bytes& file) {
             take.events.push_back({tick, std::move(bytes)});
         }
     }
-    if (take.endTick < 0) {
+    if (take.endTick < 0 && !afterCrash) {
         throw std::runtime_error("no end of track");
     }
     return take;
+}
+
+} // namespace
+
+Take ParseTake(const Bytes& file) {
+    return Parse(file, false);
+}
+
+Take ParseAfterCrash(const Bytes& file) {
+    return Parse(file, true);
 }
 
 Take ReadTakeFile(const std::filesystem::path& path) {

@@ -30,6 +30,10 @@ struct Take {
 Bytes ReadBytes(const std::filesystem::path& path);
 /// std::runtime_error naming what is wrong with the layout.
 Take ParseTake(const Bytes& file);
+/// The file as standard readers read what a crash left: the track as far as its length says
+/// (the bytes after the track chunk are not read), the end of track optional (endTick -1
+/// without it); std::runtime_error as ParseTake for the rest.
+Take ParseAfterCrash(const Bytes& file);
 /// ParseTake(ReadBytes(path)).
 Take ReadTakeFile(const std::filesystem::path& path);
 

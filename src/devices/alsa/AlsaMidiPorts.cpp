@@ -2,28 +2,24 @@
 
 #include "base/PlatformLog.h"
 #include "devices/alsa/AlsaSubscribers.h"
+#include "devices/alsa/RtMidiSequencer.h"
 
 #include <alsa/asoundlib.h>
-#include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <iostream>
 #include <mutex>
-#include <sstream>
-#include <unistd.h>
 
 namespace aerolyre {
 
 namespace {
 
-constexpr const char* LogSource = "RtMidi";
-constexpr const char* ClientName = "Aerolyre";
+constexpr const char* LogSource = RtMidiLogSource;
+constexpr const char* ClientName = AlsaClientName;
 constexpr const char* PortName = "MIDI out";
 constexpr const char* VirtualPortName = "virtual out";
-constexpr const char* SequencerDevice = "/dev/snd/seq";
 // How often a send checks that the port still exists (ALSA drops the subscription of a
 // vanished port silently).
 constexpr std::chrono::milliseconds PortCheckInterval{250};
@@ -45,65 +41,6 @@ LogAlsaLibError(const char* file, int line, const char* function, int err, const
     PlatformLog::Write("ALSA lib", message);
 }
 
-void LogRtMidiError(RtMidiError::Type /*type*/, const std::string& text, void* /*data*/) {
-    PlatformLog::Write(LogSource, text);
-}
-
-// RtMidi prints a failing constructor's text to std::cerr before it throws; this keeps that
-// text in the platform log instead.
-class CerrCapture {
-public:
-    CerrCapture() : FOld(std::cerr.rdbuf(FText.rdbuf())) {}
-    ~CerrCapture() {
-        std::cerr.rdbuf(FOld);
-        std::istringstream lines(FText.str());
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty()) {
-                PlatformLog::Write(LogSource, line);
-            }
-        }
-    }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-
-private:
-    std::ostringstream FText;
-    std::streambuf* FOld;
-};
-
-bool AlsaCompiledIn() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
-    return std::find(apis.begin(), apis.end(), RtMidi::LINUX_ALSA) != apis.end();
-}
-
-// A sequencer client, or nullptr on a machine without an ALSA sequencer.
-std::unique_ptr<RtMidiOut> OpenSequencer() {
-    if (access(SequencerDevice, R_OK | W_OK) != 0 || !AlsaCompiledIn()) {
-        return nullptr;
-    }
-    CerrCapture capture;
-    try {
-        auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, ClientName);
-        out->setErrorCallback(&LogRtMidiError, nullptr);
-        return out;
-    } catch (const RtMidiError& error) {
-        PlatformLog::Write(LogSource, error.getMessage());
-    } catch (const std::exception& error) {
-        PlatformLog::Write(LogSource, error.what());
-    }
-    return nullptr;
-}
-
-std::vector<std::string> PortNames(RtMidiOut& out) {
-    std::vector<std::string> names;
-    const unsigned int count = out.getPortCount();
-    for (unsigned int i = 0; i < count; ++i) {
-        names.push_back(out.getPortName(i));
-    }
-    return names;
-}
-
 class AlsaOutput final : public MidiOutDevice {
 public:
     AlsaOutput(std::unique_ptr<RtMidiOut> out, std::string port)
@@ -123,7 +60,7 @@ public:
     AlsaOutput& operator=(const AlsaOutput&) = delete;
 
     MMRESULT Open() {
-        const std::vector<std::string> names = PortNames(*FOut);
+        const std::vector<std::string> names = SequencerPortNames(*FOut);
         const auto found = std::find(names.begin(), names.end(), FPort);
         if (found == names.end()) {
             PlatformLog::Write(LogSource, "the ALSA port " + FPort + " has gone");
@@ -191,7 +128,7 @@ private:
             return false;
         }
         FLastCheck = now;
-        const std::vector<std::string> names = PortNames(*FOut);
+        const std::vector<std::string> names = SequencerPortNames(*FOut);
         if (std::find(names.begin(), names.end(), FPort) == names.end()) {
             FGone = true;
             PlatformLog::Write(LogSource, "the ALSA port " + FPort + " has gone");
@@ -220,15 +157,15 @@ void AlsaMidiPorts::PrepareLibrary() {
 }
 
 std::vector<std::string> AlsaMidiPorts::List() {
-    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    std::unique_ptr<RtMidiOut> out = OpenSequencerOut();
     if (!out) {
         return {};
     }
-    return PortNames(*out);
+    return SequencerPortNames(*out);
 }
 
 MMRESULT AlsaMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
-    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    std::unique_ptr<RtMidiOut> out = OpenSequencerOut();
     if (!out) {
         PlatformLog::Write(LogSource, "no ALSA sequencer");
         return MIDIERR_NODEVICE;
@@ -242,7 +179,7 @@ MMRESULT AlsaMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDev
 }
 
 MMRESULT AlsaMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
-    std::unique_ptr<RtMidiOut> out = OpenSequencer();
+    std::unique_ptr<RtMidiOut> out = OpenSequencerOut();
     if (!out) {
         return MIDIERR_NODEVICE; // no sequencer: nothing to say, the JACK port may serve
     }

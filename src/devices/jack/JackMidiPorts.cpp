@@ -1,6 +1,7 @@
 #include "devices/jack/JackMidiPorts.h"
 
 #include "base/PlatformLog.h"
+#include "devices/jack/JackClient.h"
 #include "devices/jack/JackEventPlacement.h"
 
 #include <jack/jack.h>
@@ -14,13 +15,15 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace aerolyre {
 
 namespace {
 
-constexpr const char* LogSource = "JACK";
+constexpr const char* LogSource = JackLogSource;
 constexpr const char* PortName = "midi_out";
 constexpr const char* VirtualPortName = "virtual_out";
 constexpr std::size_t RingBytes = std::size_t{1} << 16;
@@ -28,10 +31,11 @@ constexpr std::size_t RingBytes = std::size_t{1} << 16;
 constexpr std::size_t EventOverhead = 64;
 // Longest wait at close for waiting messages (a reset, say) to leave through the port: in
 // all, while cycles keep running (a slow peer or a busy machine stretches them), and with no
-// cycle at all (the server has stalled; a synchronous one waits for a late client for up to
-// its timeout, often 2 s, but seldom so long).
-constexpr std::chrono::milliseconds FlushWait{3000};
-constexpr std::chrono::milliseconds FlushStall{1000};
+// cycle at all. A synchronous server waits for a late client for up to its timeout, often
+// 2 s, and on a busy machine a client is that late: a stall shorter than that is no dead
+// server, and the reset it would lose leaves notes sounding.
+constexpr std::chrono::milliseconds FlushWait{5000};
+constexpr std::chrono::milliseconds FlushStall{2500};
 // Longest wait at open for the new connection to show in the client's view of the graph.
 constexpr std::chrono::milliseconds ConnectWait{2000};
 
@@ -50,15 +54,10 @@ void LogJackError(const char* message) {
 // libjack's informational chatter is no failure.
 void IgnoreJackInfo(const char* /*message*/) {}
 
-jack_client_t* OpenClient() {
-    jack_status_t status{};
-    return jack_client_open(JackMidiPorts::ClientName, JackNoStartServer, &status);
-}
-
-// Looking for a server that may not run: libjack's complaints about that are expected.
-jack_client_t* ProbeClient() {
-    const PlatformLog::Capture expected;
-    return OpenClient();
+// A device's client, under our name; quiet when a server may not run.
+jack_client_t* DeviceClient(bool quiet) {
+    return quiet ? ProbeJackClient(JackMidiPorts::ClientName)
+                 : OpenJackClient(JackMidiPorts::ClientName);
 }
 
 class JackOutput final : public MidiOutDevice {
@@ -71,10 +70,7 @@ public:
             if (FActive && !FServerGone.load()) {
                 Flush();
             }
-            // Also after the server has gone: libjack still holds the client's resources.
-            if (jack_client_close(FClient) != 0) {
-                PlatformLog::Write(LogSource, "closing the client reported an error");
-            }
+            CloseJackClient(FClient);
         }
         if (FRing != nullptr) {
             jack_ringbuffer_free(FRing);
@@ -86,7 +82,7 @@ public:
 
     MMRESULT Open() {
         // Without a server the virtual port is simply not offered; the ALSA one may serve.
-        FClient = FVirtual ? ProbeClient() : OpenClient();
+        FClient = DeviceClient(FVirtual);
         if (FClient == nullptr) {
             if (!FVirtual) {
                 PlatformLog::Write(LogSource, "no JACK server runs");
@@ -335,22 +331,7 @@ void JackMidiPorts::PrepareLibrary() {
 }
 
 std::vector<std::string> JackMidiPorts::List() {
-    std::vector<std::string> names;
-    jack_client_t* client = ProbeClient();
-    if (client == nullptr) {
-        return names;
-    }
-    if (const char** ports =
-            jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-        for (const char** port = ports; *port != nullptr; ++port) {
-            names.emplace_back(*port);
-        }
-        jack_free(static_cast<void*>(ports));
-    }
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
-    return names;
+    return JackMidiPortNames(JackPortIsInput);
 }
 
 MMRESULT JackMidiPorts::Open(const std::string& port, std::unique_ptr<MidiOutDevice>& device) {
@@ -367,14 +348,12 @@ MMRESULT JackMidiPorts::OpenVirtual(std::unique_ptr<MidiOutDevice>& device) {
 }
 
 std::uint32_t JackMidiPorts::AudioServerSampleRate() {
-    jack_client_t* client = ProbeClient();
+    jack_client_t* client = LookingJackClient(JackMidiPorts::ClientName);
     if (client == nullptr) {
         return 0;
     }
     const std::uint32_t rate = jack_get_sample_rate(client);
-    if (jack_client_close(client) != 0) {
-        PlatformLog::Write(LogSource, "closing the client reported an error");
-    }
+    CloseJackClient(client);
     return rate;
 }
 

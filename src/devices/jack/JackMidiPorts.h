@@ -1,6 +1,8 @@
 // JACK MIDI input ports of a running JACK server as output devices. Each open device is a
 // JACK client named "Aerolyre" with one MIDI output port connected to the chosen port, or,
-// for the virtual port, with the port "virtual_out" that others connect to.
+// for the virtual port, with the port "virtual_out" that others connect to. The port list
+// and the sample rate are asked by a short-lived client of a name of its own
+// ("Aerolyre look PID.N"), so that they never meet another client of one name.
 // libjack is used directly: messages pass through a lock-free ring to the client's process
 // callback, a full ring, a message too big for a cycle or a stopped server is reported at
 // once, and nothing waits on the server for more than a moment. What cannot be delivered

@@ -4,6 +4,7 @@
 #include "base/ReadableFile.h"
 #include "devices/synth/FluidSynthLibrary.h"
 #include "devices/synth/SoundFontLocator.h"
+#include "devices/synth/SynthMpeZone.h"
 #include "devices/synth/SynthPeriodClock.h"
 #include "devices/synth/SynthTimeline.h"
 #include "midi/MidiVocabulary.h"
@@ -14,6 +15,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -123,6 +126,40 @@ void PlayEvent(const FluidSynthLibrary& library, fluid_synth_t* synth,
     }
 }
 
+constexpr int DrumChannel = 9;
+// The SoundFont bank of drum kits, which FluidSynth gives a drum channel.
+constexpr int DrumBank = 128;
+constexpr int StandardKit = 0;
+
+// Makes channel melodic. A channel that was drums still has the drum bank, where a program
+// would find a kit (or only the fallback to bank 0): bank 0, and its program chosen again
+// there. False when FluidSynth refuses.
+bool MakeMelodic(const FluidSynthLibrary& library, fluid_synth_t* synth, int channel) {
+    if (library.fluid_synth_set_channel_type(synth, channel, CHANNEL_TYPE_MELODIC) != FLUID_OK) {
+        return false;
+    }
+    int soundFont = 0;
+    int bank = 0;
+    int program = 0;
+    if (library.fluid_synth_get_program(synth, channel, &soundFont, &bank, &program) != FLUID_OK) {
+        return false;
+    }
+    if (bank != DrumBank) {
+        return true;
+    }
+    return library.fluid_synth_bank_select(synth, channel, 0) == FLUID_OK &&
+           library.fluid_synth_program_change(synth, channel, std::clamp(program, 0, 127)) ==
+               FLUID_OK;
+}
+
+// Channel 10 drums again with the standard kit, as after a reset.
+bool MakeDrums(const FluidSynthLibrary& library, fluid_synth_t* synth) {
+    return library.fluid_synth_set_channel_type(synth, DrumChannel, CHANNEL_TYPE_DRUM) ==
+               FLUID_OK &&
+           library.fluid_synth_bank_select(synth, DrumChannel, DrumBank) == FLUID_OK &&
+           library.fluid_synth_program_change(synth, DrumChannel, StandardKit) == FLUID_OK;
+}
+
 } // namespace
 
 struct BuiltinSynth::Impl {
@@ -153,6 +190,9 @@ struct BuiltinSynth::Impl {
     double FRenderRate = 0.0;
     int FRenderFrames = 0;
     SynthPeriodClock FPeriodClock;
+    SynthMpeZone FMpeZone;
+    // Channel 10 plays in an MPE zone, melodic, until the zone leaves it.
+    bool FDrumChannelInZone = false;
 
     explicit Impl(const Config& c) : FConfig(c), FQueue(c.queueCapacity), FClock(c.clock) {
         FBatch.reserve(MessagesPerPeriod);
@@ -303,6 +343,12 @@ struct BuiltinSynth::Impl {
                     continue;
                 }
                 PlayEvent(*FLibrary, s, event);
+                if (event.length != 0) {
+                    if (const std::optional<int> members =
+                            FMpeZone.Configures(std::span(event.bytes, event.length))) {
+                        PlayMpeZone(s, *members);
+                    }
+                }
                 if (event.length == 3 && kind == midi::ControlChange &&
                     event.bytes[1] == midi::CcAllSoundOff) {
                     silenced.set(channel);
@@ -318,6 +364,25 @@ struct BuiltinSynth::Impl {
         }
         FBatch.clear();
         return result;
+    }
+
+    // Like an MPE synth, every member channel of the lower zone plays the voice it is sent,
+    // channel 10 too, which General MIDI keeps for drums; once the zone leaves channel 10 it
+    // is drums again. (A reset of the synth makes it drums itself.)
+    void PlayMpeZone(fluid_synth_t* s, int members) {
+        bool ok = true;
+        for (int channel = 1; channel <= members; ++channel) {
+            ok = MakeMelodic(*FLibrary, s, channel) && ok;
+        }
+        const bool inZone = DrumChannel <= members;
+        if (FDrumChannelInZone && !inZone) {
+            ok = MakeDrums(*FLibrary, s) && ok;
+        }
+        FDrumChannelInZone = inZone;
+        if (!ok) {
+            PlatformLog::Write(LogSource, "cannot set the channels of the MPE zone of " +
+                                              std::to_string(members) + " channels");
+        }
     }
 
     int Process(fluid_synth_t* s, int frames, float* left, float* right) {

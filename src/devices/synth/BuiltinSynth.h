@@ -14,6 +14,11 @@
 // stays one period; a gesture's rhythm keeps to a sub-block instead of a period. Periods count
 // from their start on the device's grid (SynthPeriodClock), so a callback that runs late does
 // not move the messages it plays.
+//
+// Like an MPE synth, it reads MPE's configuration message (SynthMpeZone): while a lower zone
+// stands, each member channel plays the voice it is sent, channel 10 too, which General MIDI
+// (and FluidSynth) keeps for drums; once the zone is closed, or no longer holds channel 10,
+// channel 10 plays drums again, as it does after a reset.
 #pragma once
 
 #include "devices/MidiOutDevice.h"

@@ -25,6 +25,9 @@ namespace aerolyre {
     X(fluid_synth_key_pressure)                                                                    \
     X(fluid_synth_cc)                                                                              \
     X(fluid_synth_program_change)                                                                  \
+    X(fluid_synth_bank_select)                                                                     \
+    X(fluid_synth_get_program)                                                                     \
+    X(fluid_synth_set_channel_type)                                                                \
     X(fluid_synth_channel_pressure)                                                                \
     X(fluid_synth_pitch_bend)                                                                      \
     X(fluid_synth_sysex)                                                                           \
