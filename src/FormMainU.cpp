@@ -1,5 +1,6 @@
 #include "FormMainU.h"
 
+#include "SoundFontChange.h"
 #include "app/ProcessMessages.h"
 #include "app/Random.h"
 #include "base/SavedFileName.h"
@@ -36,6 +37,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace aerolyre {
 
@@ -59,23 +61,13 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     Ui::FormMain layout;
     layout.setupUi(this);
     setObjectName(QStringLiteral("FormMain"));
-    SpnNote = layout.SpnNote;
-    SpnVoice = layout.SpnVoice;
-    SpnRange = layout.SpnRange;
-    SpnCH = layout.SpnCH;
-    CmbMidiDevice = layout.CmbMidiDevice;
-    CBDraw = layout.CBDraw;
-    BtnClear = layout.BtnClear;
-    STBar = layout.STBar;
-    ImgBoard = layout.ImgBoard;
-    Label1 = layout.Label1;
-    Label2 = layout.Label2;
-    Label3 = layout.Label3;
-    Label4 = layout.Label4;
-    Label5 = layout.Label5;
-    ListBox1 = layout.ListBox1;
-    EditVoice = layout.EditVoice;
-    BtnBitmap = layout.BtnBitmap;
+    // The controls as the layout made them, under the names the handlers use.
+    std::tie(SpnNote, SpnVoice, SpnRange, SpnCH, CmbMidiDevice, CBDraw, BtnClear, STBar, ImgBoard,
+             Label1, Label2, Label3, Label4, Label5, ListBox1, EditVoice, BtnBitmap) =
+        std::tie(layout.SpnNote, layout.SpnVoice, layout.SpnRange, layout.SpnCH,
+                 layout.CmbMidiDevice, layout.CBDraw, layout.BtnClear, layout.STBar,
+                 layout.ImgBoard, layout.Label1, layout.Label2, layout.Label3, layout.Label4,
+                 layout.Label5, layout.ListBox1, layout.EditVoice, layout.BtnBitmap);
     BtnOptions = new OptionsButton(table, this);
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
     FormLayout::PlaceOptionsButton(*BtnOptions, *BtnBitmap);
@@ -144,11 +136,8 @@ void TFormMain::BindHandlers() {
 }
 
 void TFormMain::UnbindHandlers() {
-    for (QTimer* timer : {FSoundCheck, static_cast<QTimer*>(FRoundingTimer)}) {
-        if (timer != nullptr) {
-            timer->stop();
-        }
-    }
+    FSoundCheck->stop();
+    FRoundingTimer->stop();
     for (SpinEdit* box : {SpnNote, SpnVoice, SpnRange, SpnCH}) {
         box->OnChange = nullptr;
     }
@@ -258,10 +247,9 @@ void TFormMain::ChangeOption() {
 }
 
 void TFormMain::SpnCHChange(QObject*) {
-    if (!FRow->WithinLimits()) {
-        return;
+    if (FRow->WithinLimits()) {
+        ChangeOption();
     }
-    ChangeOption();
 }
 
 void TFormMain::SpnNoteChange(QObject*) {
@@ -336,6 +324,11 @@ void TFormMain::ShowPlayed(const std::optional<Played>& played, bool dot, bool s
     FollowRounding();
 }
 
+void TFormMain::ShowKeyPlayed(const std::optional<Played>& played) {
+    ShowPlayed(played, false, true);
+    ClearStatusWhenSilent();
+}
+
 BoardSize TFormMain::BoardSize() const {
     return {ImgBoard->width(), ImgBoard->height()};
 }
@@ -347,15 +340,14 @@ bool TFormMain::ImgBoardKey(QObject*, bool Down, int ScanCode, int Key, bool Aut
     Core().GreetNewPeers(); // before a note, as for a press
     const ComputerKeys::Played key =
         FComputerKeys.Play(Core(), Down, ScanCode, Key, AutoRepeat, note);
-    ShowPlayed(key.played, false, true);
-    ClearStatusWhenSilent();
+    ShowKeyPlayed(key.played);
     return key.taken;
 }
 
 void TFormMain::ImgBoardFocusOut(QObject*) {
     // Keys let go elsewhere never reach the board: their notes end now.
     FComputerKeys.EndAll(Core());
-    ClearStatusWhenSilent();
+    ShowKeyPlayed(std::nullopt);
 }
 
 void TFormMain::ImgBoardMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
@@ -382,8 +374,7 @@ void TFormMain::ImgBoardTouch(QObject*, TouchPhase Phase, int Id, int X, int Y) 
 
 void TFormMain::MidiInMessage(QObject*, std::span<const std::uint8_t> message) {
     Core().GreetNewPeers(); // before a note, as for a press
-    ShowPlayed(Core().MidiIn(message), false, true);
-    ClearStatusWhenSilent();
+    ShowKeyPlayed(Core().MidiIn(message));
 }
 
 void TFormMain::RoundingTick() {
@@ -432,15 +423,8 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    bool canClose = true;
-    if (event->spontaneous()) {
-        canClose = false; // stays open when the handler fails
-        RunHandler([this, &canClose] {
-            canClose = true;
-            FormCloseQuery(this, canClose);
-        });
-    }
-    if (canClose) {
+    if (MayClose(event->spontaneous(),
+                 [this](bool& CanClose) { FormCloseQuery(this, CanClose); })) {
         QWidget::closeEvent(event);
     } else {
         event->ignore();
@@ -463,22 +447,12 @@ void TFormMain::FormResize(QObject*) {
 
 void TFormMain::BtnOptionsChange(QObject*, const OptionRow& row) {
     const StartOptions chosen = BtnOptions->Options();
-    // A preset changes the SoundFont only when it names another.
-    const bool synth = (row.effects & Synth) != 0 ||
-                       ((row.effects & Settings) != 0 && chosen.soundFont != FOptions.soundFont);
-    if (synth) {
-        // The synth is told first: a SoundFont it refuses leaves the one in use.
-        try {
-            if (FSynth == nullptr) {
-                throw std::logic_error("No synth takes the SoundFont");
-            }
-            FSynth->SetSoundFont(chosen.soundFont);
-        } catch (...) {
-            // A take given a file records from the start.
-            FOptions.recording = FOptions.recording || !FOptions.record.empty();
-            BtnOptions->SetOptions(FOptions);
-            throw;
-        }
+    bool synth = false;
+    try {
+        synth = TellSoundFont(FSynth, row, chosen, FOptions);
+    } catch (...) {
+        BtnOptions->SetOptions(FOptions); // the SoundFont in use stays
+        throw;
     }
     // The built-in synth opens with the SoundFont when it is the port in use.
     bool reopen = synth && CmbMidiDevice->currentIndex() == 0;

@@ -165,6 +165,8 @@ private:
     /// What a note played: a trail dot when dot (and Draw is ticked), the status line when
     /// statusLine. Nothing for none.
     void ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine);
+    /// What a key's note played, on the status line; the line clears when no note sounds.
+    void ShowKeyPlayed(const std::optional<Played>& played);
     /// The board's size in its pixels.
     aerolyre::BoardSize BoardSize() const;
 

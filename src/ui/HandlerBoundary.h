@@ -19,4 +19,19 @@ template <typename Handler> void RunHandler(Handler&& handler) noexcept {
     }
 }
 
+/// Whether a window may close: a close that the user asked for (a spontaneous one) asks query,
+/// which sets its argument, inside the boundary; one that fails keeps the window open. Every
+/// other close may.
+template <typename Query> bool MayClose(bool spontaneous, Query&& query) noexcept {
+    if (!spontaneous) {
+        return true;
+    }
+    bool canClose = false; // stays open when the handler fails
+    RunHandler([&] {
+        canClose = true;
+        std::forward<Query>(query)(canClose);
+    });
+    return canClose;
+}
+
 } // namespace aerolyre
