@@ -7,8 +7,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Aerolyre developers")
 set(CPACK_PACKAGE_CONTACT "The Aerolyre developers <aerolyre@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# The synopsis is the project description; Debian wants the long one in lines of at
-# most 80 characters.
+# The synopsis is the project description, which starts without an article as Debian wants;
+# the long one in lines of at most 80 characters.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Aerolyre turns the mouse into a continuous-pitch MIDI instrument. Press, drag
 and release on the board and one note sounds: its pitch glides with the
 horizontal position through pitch bend, and its loudness follows the vertical
