@@ -50,6 +50,7 @@ string(REPLACE "\n" "\n " AEROLYRE_LICENSE_TERMS " ${CMAKE_MATCH_2}")
 string(REPLACE "\n \n" "\n .\n" AEROLYRE_LICENSE_TERMS "${AEROLYRE_LICENSE_TERMS}")
 configure_file(${AEROLYRE_DEBIAN_SOURCE}/copyright.in ${AEROLYRE_DEBIAN_DIR}/copyright @ONLY)
 
+find_program(AEROLYRE_GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${AEROLYRE_DEBIAN_DIR}/changelog.gz
                    COMMAND ${CMAKE_COMMAND} -E copy ${AEROLYRE_DEBIAN_SOURCE}/changelog
                            ${AEROLYRE_DEBIAN_DIR}/changelog

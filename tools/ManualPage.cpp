@@ -114,8 +114,8 @@ ManualText EnglishManualText() {
     text.after = {
         {"FILES",
          {{"/usr/share/aerolyre/tunings/",
-           "The tunings that ship with the program, for --tuning: share/aerolyre/tunings/ beside "
-           "the program's bin/ folder. --help names the folder and its files."},
+           "The tunings that ship with the program, for --tuning; installed under another "
+           "prefix, in its share/aerolyre/tunings/. --help names the folder and its files."},
           {"/usr/share/sounds/sf2/",
            "The first of the folders where the built-in synth looks for a General MIDI "
            "SoundFont, unless --soundfont names one; /usr/share/soundfonts/ and others follow."}}},
