@@ -1,8 +1,8 @@
 # Installs the program and what desktops need to list it in their menus and software
 # centres: the launcher, the AppStream metainfo and the scalable icon, all named after the
-# application id and put in the freedesktop.org standard places under the prefix; and the
-# tunings and presets that ship with it, where it finds them (cmake/Tunings.cmake,
-# cmake/Presets.cmake).
+# application id and put in the freedesktop.org standard places under the prefix; the tunings
+# and presets that ship with it, where it finds them (cmake/Tunings.cmake, cmake/Presets.cmake);
+# its manual page and bash completion, written from the option table (tools/).
 include(GNUInstallDirs)
 
 set(AEROLYRE_APP_ID io.github.aerolyre.Aerolyre)
@@ -18,3 +18,6 @@ install(FILES ${AEROLYRE_RESOURCES}/${AEROLYRE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${AEROLYRE_TUNING_FILES} DESTINATION ${AEROLYRE_TUNINGS_INSTALL_DIR})
 install(FILES ${AEROLYRE_PRESET_FILES} DESTINATION ${AEROLYRE_PRESETS_INSTALL_DIR})
+install(FILES ${AEROLYRE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${AEROLYRE_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME aerolyre)

@@ -122,6 +122,13 @@ const OptionRow* RowNamed(const OptionTable& table, const std::string& name) {
     return nullptr;
 }
 
+// -h/--help or -v/--version, with its help line from the options layer.
+QCommandLineOption Fixed(const FixedOption& option) {
+    return QCommandLineOption(
+        QStringList{QString(QLatin1Char(option.shortName)), QString::fromLatin1(option.name)},
+        QString::fromUtf8(option.help));
+}
+
 CommandLine Failed(const std::string& line) {
     CommandLine result;
     result.exits = true;
@@ -139,10 +146,8 @@ CommandLine ParseCommandLine(const OptionTable& table, const QStringList& argume
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Aerolyre: the mouse as a continuous-pitch MIDI instrument."));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption help = Fixed(HelpOption);
+    const QCommandLineOption version = Fixed(VersionOption);
     parser.addOption(help);
     parser.addOption(version);
     for (const OptionRow& row : table.Rows()) {

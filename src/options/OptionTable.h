@@ -95,6 +95,17 @@ struct OptionRow {
     bool liveChoices = false;
 };
 
+/// An option that every run has beside the table's rows, which ends the program at once.
+struct FixedOption {
+    char shortName; ///< on the command line: -h
+    const char* name;
+    const char* help;
+};
+
+/// -h/--help and -v/--version, as --help and the manual page list them, before the rows.
+inline constexpr FixedOption HelpOption{'h', "help", "Show this help and exit."};
+inline constexpr FixedOption VersionOption{'v', "version", "Show the version and exit."};
+
 /// Two options that cannot be set together as they are.
 struct OptionConflict {
     std::string first;  ///< one option's name

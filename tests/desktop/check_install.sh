@@ -21,7 +21,8 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2
     fail "cmake --install failed: $(cat "$scratch/install.log")"
 
 for f in share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-    share/icons/hicolor/scalable/apps/$id.svg; do
+    share/icons/hicolor/scalable/apps/$id.svg share/man/man1/aerolyre.1.gz \
+    share/bash-completion/completions/aerolyre; do
     [[ -f "$root/usr/$f" ]] || fail "not installed: /usr/$f"
 done
 while read -r tuning; do

@@ -51,6 +51,10 @@ has_file() { # mode-prefix path
 has_file '-rw-r--r--' "share/applications/$id.desktop"
 has_file '-rw-r--r--' "share/metainfo/$id.metainfo.xml"
 has_file '-rw-r--r--' "share/icons/hicolor/scalable/apps/$id.svg"
+has_file '-rw-r--r--' "share/man/man1/aerolyre.1.gz"
+has_file '-rw-r--r--' "share/bash-completion/completions/aerolyre"
+has_file '-rw-r--r--' "share/doc/aerolyre/copyright"
+has_file '-rw-r--r--' "share/doc/aerolyre/changelog.gz"
 while read -r tuning; do
     has_file '-rw-r--r--' "share/aerolyre/tunings/$tuning"
 done < <(shipped_tunings)
@@ -60,6 +64,15 @@ done < <(shipped_presets)
 if [[ "$binary" != - ]]; then
     has_file '-rwxr-xr-x' "bin/$binary"
 fi
+# The changelog's newest entry is this version, by the same maintainer.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/aerolyre/changelog.gz >"$scratch/changelog.gz" ||
+    fail "cannot read the changelog from $deb"
+gzip -dc "$scratch/changelog.gz" >"$scratch/changelog" || fail "the changelog is not gzip"
+changes() { dpkg-parsechangelog -l "$scratch/changelog" -S "$1"; }
+[[ "$(changes Version)" == "$version" ]] ||
+    fail "the changelog's newest entry is $(changes Version), the package $version"
+[[ "$(changes Maintainer)" == "$(field Maintainer)" ]] ||
+    fail "the changelog's newest entry is by $(changes Maintainer), the package's Maintainer $(field Maintainer)"
 outside="$(awk '{print $NF}' "$scratch/contents" | grep -Ev '^\./(usr/.*)?$' || true)"
 [[ -z "$outside" ]] || fail "the package installs outside /usr: $outside"
 echo "package $deb is complete"

@@ -51,3 +51,12 @@ desktop_value() {
 xml_value() {
     xmllint --xpath "string($2)" "$1"
 }
+
+# Points HOME and the XDG folders into $scratch (start_scratch first), so that the tools a
+# test runs (lintian, man, the program) neither read nor write the real home.
+private_home() {
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+        XDG_DATA_HOME="$scratch/data"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" ||
+        fail "cannot make a private home in $scratch"
+}
