@@ -5,14 +5,15 @@
 #include "base/SavedFileName.h"
 #include "midi/DeviceNames.h"
 #include "midi/VoiceNames.h"
+#include "ui/AccessibleWindow.h"
 #include "ui/BitmapFile.h"
 #include "ui/BoardDrawing.h"
 #include "ui/FocusedWheel.h"
 #include "ui/FormLayout.h"
 #include "ui/HandlerBoundary.h"
-#include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
+#include "ui/OverflowRow.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
 #include "ui/StatusLineText.h"
@@ -80,7 +81,6 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
     BtnOptions->setGeometry(FormLayout::OptionsLeft, BtnBitmap->y(), FormLayout::OptionsWidth,
                             BtnBitmap->height());
-    BtnOptions->setFocusPolicy(Qt::NoFocus);
     // A take given a file records from the start.
     FOptions.recording = FOptions.recording || !FOptions.record.empty();
     BtnOptions->SetOptions(FOptions);
@@ -88,6 +88,8 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
 
     FormLayout::ApplyFonts(*this, {Label1, Label2, Label3, Label4, Label5, CBDraw, BtnClear},
                            *BtnBitmap, *CmbMidiDevice);
+    FRow = new OverflowRow(*this, *ImgBoard);
+    FAccess = new AccessibleWindow(*this, *ImgBoard);
     CentreOnScreen(*this);
     BindHandlers();
     // Before FormCreate: the settings it sends ask whether a note rounds.
@@ -381,6 +383,7 @@ void TFormMain::ClearStatusWhenSilent() {
     FollowRounding();
     if (!Core().NotesHeld()) {
         STBar->SetSimpleText(QString());
+        FAccess->Silent();
         FNotice.Cleared();
     }
 }
@@ -401,6 +404,7 @@ void TFormMain::CheckOutput() {
 void TFormMain::WriteStatusLine(double pitch, int expression) {
     StatusLineBuffer buffer;
     STBar->SetSimpleText(StatusLineText(buffer, pitch, expression));
+    FAccess->NoteSounding(pitch, expression);
 }
 
 // ---- The board canvas ----

@@ -31,7 +31,9 @@ class QTimer;
 
 namespace aerolyre {
 
+class AccessibleWindow;
 class OptionsButton;
+class OverflowRow;
 class SpinEdit;
 class StatusBar;
 class Ticker;
@@ -173,6 +175,9 @@ private:
     Ticker* FRoundingTimer = nullptr;
     /// The notice the status line shows, and what the terminal has heard of it.
     SoundNotice FNotice;
+    /// The settings row at any width, and what screen readers and the keyboard get.
+    OverflowRow* FRow = nullptr;
+    AccessibleWindow* FAccess = nullptr;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };
