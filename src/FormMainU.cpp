@@ -6,15 +6,16 @@
 #include "base/SavedFileName.h"
 #include "midi/DeviceNames.h"
 #include "midi/VoiceNames.h"
+#include "ui/AccessibleWindow.h"
 #include "ui/BitmapFile.h"
 #include "ui/BoardDrawing.h"
 #include "ui/BoardFocus.h"
 #include "ui/FocusedWheel.h"
 #include "ui/FormLayout.h"
 #include "ui/HandlerBoundary.h"
-#include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
 #include "ui/OptionsButton.h"
+#include "ui/OverflowRow.h"
 #include "ui/SettingsRow.h"
 #include "ui/SpinEdit.h"
 #include "ui/StatusBar.h"
@@ -83,6 +84,8 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
 
     FormLayout::ApplyFonts(*this, {Label1, Label2, Label3, Label4, Label5, CBDraw, BtnClear},
                            *BtnBitmap, *CmbMidiDevice);
+    FOverflow = new OverflowRow(*this, *ImgBoard);
+    FAccess = new AccessibleWindow(*this, *ImgBoard);
     CentreOnScreen(*this);
     BindHandlers();
     // Before FormCreate: the settings it sends ask whether a note rounds.
@@ -392,6 +395,7 @@ void TFormMain::ClearStatusWhenSilent() {
     FollowRounding();
     if (!Core().NotesHeld()) {
         STBar->SetSimpleText(QString());
+        FAccess->Silent();
         FNotice.Cleared();
     }
 }
@@ -412,6 +416,7 @@ void TFormMain::CheckOutput() {
 void TFormMain::WriteStatusLine(double pitch, int expression) {
     StatusLineBuffer buffer;
     STBar->SetSimpleText(StatusLineText(buffer, pitch, expression));
+    FAccess->NoteSounding(pitch, expression);
 }
 
 // ---- The board canvas ----

@@ -37,8 +37,10 @@ class QTimer;
 
 namespace aerolyre {
 
+class AccessibleWindow;
 class BoardFocus;
 class OptionsButton;
+class OverflowRow;
 class SettingsRow;
 class SpinEdit;
 class StatusBar;
@@ -213,6 +215,9 @@ private:
     /// The computer's keyboard as a musical one, and the board's focus for it.
     ComputerKeys FComputerKeys;
     BoardFocus* FBoardFocus = nullptr;
+    /// The settings row at any width, and what screen readers and the keyboard get.
+    OverflowRow* FOverflow = nullptr;
+    AccessibleWindow* FAccess = nullptr;
     /// The client size the anchored controls were last laid out for.
     QSize FLaidOutSize;
 };

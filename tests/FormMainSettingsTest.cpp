@@ -2,6 +2,8 @@
 // errors in handlers, and shut-down.
 #include "support/FormFixture.h"
 
+#include "ui/OptionsButton.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -65,7 +67,15 @@ TEST_F(FormMainSettingsTest, TheLayoutHoldsEveryControlWithItsPlaceCaptionAndLim
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control->objectName().toStdString());
-        EXPECT_EQ(c.control->geometry(), c.geometry);
+        if (auto* label = qobject_cast<QLabel*>(c.control)) {
+            // As wide as its text, which the fonts in use decide, and clear of its box.
+            EXPECT_EQ(label->pos(), c.geometry.topLeft());
+            EXPECT_EQ(label->height(), c.geometry.height());
+            EXPECT_GE(label->width(), c.geometry.width());
+            EXPECT_LT(label->geometry().right(), label->buddy()->x());
+        } else {
+            EXPECT_EQ(c.control->geometry(), c.geometry);
+        }
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(c.control)) {
             caption = label->text();
@@ -102,15 +112,18 @@ TEST_F(FormMainSettingsTest, TheLayoutHoldsEveryControlWithItsPlaceCaptionAndLim
 }
 
 TEST_F(FormMainSettingsTest, TabOrderFollowsTheLayout) {
+    // Left to right, then the board.
     const QWidget* expected[] = {Form->SpnNote->lineEdit(),
                                  Form->SpnVoice->lineEdit(),
+                                 Form->EditVoice,
                                  Form->SpnRange->lineEdit(),
                                  Form->CBDraw,
                                  Form->BtnClear,
                                  Form->CmbMidiDevice,
                                  Form->SpnCH->lineEdit(),
-                                 Form->EditVoice,
-                                 Form->BtnBitmap};
+                                 Form->BtnBitmap,
+                                 Form->BtnOptions,
+                                 Form->ImgBoard};
     Form->SpnNote->lineEdit()->setFocus();
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -759,7 +759,7 @@ TEST_F(OptionsMenuTest, TheRoundMenuOffersTheCommandLinesValue) {
     ASSERT_NE(round, nullptr);
     QStringList texts;
     for (const QAction* action : round->menu()->actions()) {
-        texts << action->text() + (action->isChecked() ? "*" : "");
+        texts << WithoutMnemonic(action->text()) + (action->isChecked() ? "*" : "");
     }
     EXPECT_EQ(texts.join(','), "Off,50 ms,100 ms,200 ms,400 ms,800 ms,250 ms*");
 }

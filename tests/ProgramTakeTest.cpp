@@ -8,6 +8,7 @@
 
 #include "ui/ImageBoard.h"
 #include "ui/MessageBox.h"
+#include "ui/Mnemonics.h"
 #include "ui/OptionsButton.h"
 #include "ui/StatusBar.h"
 
@@ -35,7 +36,7 @@ constexpr double MicrosPerTick = 500000.0 / 960.0;
 
 QAction* FindAction(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
+        if (WithoutMnemonic(action->text()) == text) {
             return action;
         }
     }

@@ -46,7 +46,6 @@ QSize BitmapSize(const QWidget& window, const QWidget& board) {
 
 void PlaceOptionsButton(QWidget& button, const QWidget& saveImage) {
     button.setGeometry(OptionsLeft, saveImage.y(), OptionsWidth, saveImage.height());
-    button.setFocusPolicy(Qt::NoFocus);
 }
 
 void FollowResize(const QWidget& window, QWidget& board, QWidget& statusLine, QSize& laidOut) {

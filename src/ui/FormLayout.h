@@ -35,7 +35,7 @@ void HoldMinimumSize(QWidget& window);
 /// the board, where the window's frame is thinner than the margins assume.
 QSize BitmapSize(const QWidget& window, const QWidget& board);
 
-/// Places the Options button after Save Image, in its row, out of the keyboard focus.
+/// Places the Options button after Save Image, in its row.
 void PlaceOptionsButton(QWidget& button, const QWidget& saveImage);
 
 /// Keeps the board anchored to all four sides of the window and the status line docked at its

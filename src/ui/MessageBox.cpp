@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/Mnemonics.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -11,6 +13,12 @@ namespace aerolyre {
 namespace {
 
 const QString Title = QStringLiteral("Aerolyre");
+
+// Each button gets a mnemonic, underlined only while Alt is held.
+void GiveMnemonics(QMessageBox& box) {
+    AssignMnemonics(box.buttons());
+    UnderlineMnemonicsWithAlt(box);
+}
 
 MessageBox::Presenter& CurrentPresenter() {
     static MessageBox::Presenter presenter;
@@ -26,6 +34,7 @@ void ShowModal(MessageBox::Kind kind, const QString& text) {
     // No parent: QDialog centres a parentless box on the screen.
     QMessageBox box(kind == MessageBox::Kind::Plain ? QMessageBox::NoIcon : QMessageBox::Critical,
                     Title, text, QMessageBox::Ok);
+    GiveMnemonics(box);
     box.exec();
 }
 
@@ -56,6 +65,7 @@ void ShowModeless(const QString& text, QWidget* parent) {
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->setModal(false);
         shown->setWindowModality(Qt::NonModal);
+        GiveMnemonics(*shown);
         if (parent != nullptr) {
             PlaceBeside(*shown, *parent);
         }
@@ -98,6 +108,7 @@ MessageBox::Answer MessageBox::AskSaveDiscardCancel(const QString& text) {
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    GiveMnemonics(box);
     switch (box.exec()) {
     case QMessageBox::Save:
         return Answer::Save;

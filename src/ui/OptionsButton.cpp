@@ -3,6 +3,7 @@
 #include "options/SettingsText.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/MessageBox.h"
+#include "ui/Mnemonics.h"
 
 #include <QActionGroup>
 #include <QFileDialog>
@@ -16,8 +17,9 @@ namespace aerolyre {
 
 namespace {
 
+// A menu's text as written: a tuning's file name may hold an '&'.
 QString Text(const std::string& text) {
-    return QString::fromStdString(text);
+    return EscapeAmpersands(QString::fromStdString(text));
 }
 
 // A reason that follows an option's name on the command line (": cannot read ...", " takes
@@ -77,6 +79,8 @@ void OptionsButton::Build() {
         }
     }
     ShowChecks();
+    AssignMnemonics(*FMenu);
+    UnderlineMnemonicsWithAlt(*FMenu);
 }
 
 void OptionsButton::AddEntry(const OptionRow& row) {
@@ -291,8 +295,8 @@ void OptionsButton::ShowChecks() {
 
 void OptionsButton::AskForFile(QAction* action) {
     const auto* row = static_cast<const OptionRow*>(action->data().value<const void*>());
-    const QString file =
-        QFileDialog::getOpenFileName(this, action->text(), QString(), Text(row->fileFilter));
+    const QString file = QFileDialog::getOpenFileName(
+        this, WithoutMnemonic(action->text()), QString(), QString::fromStdString(row->fileFilter));
     if (!file.isEmpty()) {
         RunHandler([this, action, &file] { FileChosen(action, file.toStdString()); });
     }

@@ -3,6 +3,8 @@
 #include "ui/MessageBox.h"
 #include "ui/StatusBar.h"
 
+#include <QAccessible>
+
 #include <cstdio>
 
 namespace aerolyre {
@@ -13,6 +15,19 @@ void SoundNotice::Show(StatusBar& status, MMRESULT state, const std::string& rea
     if (notice != FShown) {
         FShown = notice;
         status.SetSimpleText(notice);
+        Announce(status, notice);
+    }
+}
+
+void SoundNotice::Announce(StatusBar& status, const QString& notice) {
+    // The notes played meanwhile do not reach the bar's name: only a new notice is read out.
+    if (notice == status.accessibleName()) {
+        return;
+    }
+    status.setAccessibleName(notice);
+    if (!notice.isEmpty()) {
+        QAccessibleEvent alert(&status, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
     }
 }
 

@@ -17,7 +17,8 @@ class StatusBar;
 
 class SoundNotice {
 public:
-    /// Shows in status the notice of Update, when it differs from what it shows.
+    /// Shows in status the notice of Update, when it differs from what it shows; a screen
+    /// reader reads it as the status bar's name.
     void Show(StatusBar& status, MMRESULT state, const std::string& reason,
               const std::string& takeFailure);
     /// The status line was cleared: the notice shows again at the next Show.
@@ -35,6 +36,9 @@ public:
     QString Update(MMRESULT state, const std::string& reason, const std::string& takeFailure);
 
 private:
+    /// A screen reader hears a new notice: the status bar's name, and an alert.
+    static void Announce(StatusBar& status, const QString& notice);
+
     QString FPrinted;
     QString FShown;
     std::uint64_t FFailuresShown = 0;

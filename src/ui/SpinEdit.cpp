@@ -157,6 +157,13 @@ QSize SpinEdit::sizeHint() const {
     return {edit.width() / 2 + ButtonWidth, edit.height()};
 }
 
+void SpinEdit::SetAccessibleLabel(const QString& label) {
+    setAccessibleName(label);
+    FEdit->setAccessibleName(label);
+    FUp->setAccessibleName(label + QStringLiteral(" up"));
+    FDown->setAccessibleName(label + QStringLiteral(" down"));
+}
+
 void SpinEdit::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int buttonsLeft = std::max(0, width() - ButtonWidth);

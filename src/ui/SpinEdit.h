@@ -43,6 +43,10 @@ public:
 
     QSize sizeHint() const override;
 
+    /// Names the box and its parts for screen readers: the box and its text as label, the
+    /// arrows "label up" and "label down".
+    void SetAccessibleLabel(const QString& label);
+
     /// Runs after every change of the text: typing, cutting, pasting, stepping, setValue.
     std::function<void()> OnChange;
 

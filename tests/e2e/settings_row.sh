@@ -39,11 +39,12 @@ sleep 0.5
 [[ -z "$(received "$start")" ]] ||
     fail "a wheel turn over the device list changed the device: $(received "$start")"
 
-# With the focus on the list (four Tabs on from the Voice box), the wheel chooses the next
-# device, the virtual port: the dump hears the reset of the port it leaves.
+# With the focus on the list (five Tabs on from the Voice box: its name, Range, Draw, Clear),
+# the wheel chooses the next device, the virtual port: the dump hears the reset of the port
+# it leaves.
 xdotool mousemove --window "$window" 145 17 click 1
 sleep 0.3
-xdotool key Tab Tab Tab Tab
+xdotool key Tab Tab Tab Tab Tab
 sleep 0.3
 xdotool mousemove --window "$window" 680 17 click 5
 wait_for 10 dump_has $((start + 32)) ||

@@ -1,5 +1,7 @@
-// Finds a menu's entry as a user does, by its text.
+// Finds a menu's entry as a user does, by its text as it shows (without its mnemonic's '&').
 #pragma once
+
+#include "ui/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,7 +11,7 @@ namespace aerolyre {
 /// The menu's action with the text, searched through its submenus; nullptr when none.
 inline QAction* FindAction(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
+        if (WithoutMnemonic(action->text()) == text) {
             return action;
         }
         if (action->menu() != nullptr) {

@@ -66,7 +66,11 @@ std::string ButtonName(Qt::MouseButton button) {
 
 } // namespace
 
+// Outside the window for a control that a narrow window put behind the row's More button.
 QPoint ControlCentre(QWidget* form, QWidget* control) {
+    if (!form->isAncestorOf(control)) {
+        return {-1, -1};
+    }
     return control->mapTo(form, control->rect().center());
 }
 
