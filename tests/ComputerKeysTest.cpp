@@ -14,6 +14,11 @@ using Kind = ComputerKeys::Action::Kind;
 constexpr int A = 38;
 constexpr int Z = 52;
 constexpr int Space = 65;
+constexpr int Left = 113;
+constexpr int Right = 114;
+constexpr int Up = 111;
+constexpr int Down = 116;
+constexpr int Home = 110;
 
 struct Stroke {
     bool down;
@@ -23,11 +28,44 @@ struct Stroke {
     int key;
 };
 
+// Qt's key for the codes above, as an X server with a US layout gives it.
+int QtKeyOf(int scanCode) {
+    switch (scanCode) {
+    case Left:
+        return Qt::Key_Left;
+    case Right:
+        return Qt::Key_Right;
+    case Up:
+        return Qt::Key_Up;
+    case Down:
+        return Qt::Key_Down;
+    case Home:
+        return Qt::Key_Home;
+    case Space:
+        return Qt::Key_Space;
+    default:
+        return 0;
+    }
+}
+
 TEST(ComputerKeys, RepeatsPlayNothingWhetherMarkedOrSentAsPresses) {
     const struct {
         const char* name;
         std::vector<Stroke> strokes;
     } cases[] = {
+        {"the arrows along the board glide while held",
+         {{true, Left, false, Kind::Glide, -1},
+          {true, Left, false, Kind::Taken, 0},
+          {false, Left, true, Kind::Taken, 0},
+          {false, Left, false, Kind::Glide, 0},
+          {true, Right, false, Kind::Glide, 1}}},
+        {"Up and Down step at each repeat, Home once",
+         {{true, Up, false, Kind::Loudness, 1},
+          {true, Up, true, Kind::Loudness, 1},
+          {false, Up, false, Kind::Taken, 1},
+          {true, Down, false, Kind::Loudness, -1},
+          {true, Home, false, Kind::Centre, 0},
+          {true, Home, false, Kind::Taken, 0}}},
         {"a key held, marked repeats",
          {{true, A, false, Kind::NoteDown, 72},
           {false, A, true, Kind::Taken, 0},
@@ -54,11 +92,21 @@ TEST(ComputerKeys, RepeatsPlayNothingWhetherMarkedOrSentAsPresses) {
         ComputerKeys keys;
         for (std::size_t i = 0; i < c.strokes.size(); ++i) {
             const Stroke& s = c.strokes[i];
-            const ComputerKeys::Action action = keys.Take(s.down, s.scanCode, 0, s.autoRepeat, 72);
+            const ComputerKeys::Action action =
+                keys.Take(s.down, s.scanCode, QtKeyOf(s.scanCode), s.autoRepeat, 72);
             EXPECT_EQ(action.kind, s.kind) << c.name << ", stroke " << i;
             EXPECT_EQ(action.key, s.key) << c.name << ", stroke " << i;
         }
     }
+}
+
+TEST(ComputerKeys, ShiftMakesAGlideFineAndLeavesTheLettersAlone) {
+    ComputerKeys keys;
+    const ComputerKeys::Action glide =
+        keys.Take(true, Left, Qt::Key_Left | Qt::ShiftModifier, false, 72);
+    EXPECT_EQ(glide.kind, Kind::Glide);
+    EXPECT_TRUE(glide.fine);
+    EXPECT_EQ(keys.Take(true, 0, Qt::Key_S | Qt::ShiftModifier, false, 72).key, 74);
 }
 
 TEST(ComputerKeys, WithoutAScanCodeQtsKeyStandsForThePlace) {

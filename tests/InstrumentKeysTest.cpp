@@ -163,6 +163,59 @@ TEST(InstrumentKeys, AMidiKeyboardPlaysAsTheKeysDoWithItsPedalBendAndControllers
     EXPECT_EQ(player.Sent(), (Strings{"D0 30 00"}));
 }
 
+// A bend as semitones at the window's bend range of 18.
+double BendSemitones(const std::string& hex) {
+    const int low = std::stoi(hex.substr(3, 2), nullptr, 16);
+    const int high = std::stoi(hex.substr(6, 2), nullptr, 16);
+    return (low + 128 * high - 8192) / 8192.0 * 18;
+}
+
+TEST(InstrumentKeys, FromTheKeyboardAloneANoteGlidesStepsItsLoudnessAndComesHome) {
+    Player player;
+    // Nothing to shape before a key's note sounds.
+    player.FInstrument.GlideNewestKey(1, false);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+    EXPECT_FALSE(player.FInstrument.StepNewestKeyLoudness(1));
+    player.KeyDown(72);
+    (void)player.Sent();
+
+    // A semitone up in half a second, then a tenth of that down with Shift, at every tick.
+    player.FInstrument.GlideNewestKey(1, false);
+    EXPECT_TRUE(player.FInstrument.TickWanted());
+    std::vector<double> pitches = player.Wait(500);
+    ASSERT_FALSE(pitches.empty());
+    EXPECT_NEAR(pitches.back(), 73, 1e-9);
+    EXPECT_NEAR(BendSemitones(player.Sent().back()), 1, 18 / 8192.0);
+    player.FInstrument.GlideNewestKey(-1, true);
+    pitches = player.Wait(500);
+    EXPECT_NEAR(pitches.back(), 72.9, 1e-9);
+    player.FInstrument.GlideNewestKey(0, false);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+
+    // Loudness in steps of 8 (CC 11), held within 0-127.
+    (void)player.Sent();
+    EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(1)->loudness, 108);
+    EXPECT_EQ(player.Sent(), (Strings{"B0 0B 6C"}));
+    EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(-20)->loudness, 0);
+    EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(30)->loudness, 127);
+
+    // Home: the key's pitch again.
+    EXPECT_NEAR(player.FInstrument.CentreNewestKey()->pitch, 72, 1e-9);
+    EXPECT_EQ(player.Sent().front(), "E0 00 40");
+
+    // A glide ends with its note, and with a newer key's note.
+    player.FInstrument.GlideNewestKey(1, false);
+    player.KeyDown(76);
+    (void)player.Wait(100);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+    player.FInstrument.GlideNewestKey(1, false);
+    player.KeyUp(76);
+    player.KeyUp(72);
+    (void)player.Wait(100);
+    EXPECT_FALSE(player.FInstrument.TickWanted());
+    EXPECT_FALSE(player.FInstrument.NotesHeld());
+}
+
 TEST(InstrumentKeys, AKeyTheMappingLeavesOutSoundsNothing) {
     PlayOptions options;
     options.tuning = ParseTuning("! t.scl\nseven\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n", "t.scl")

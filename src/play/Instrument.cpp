@@ -378,7 +378,7 @@ Rounding Instrument::NewRounding() const {
 }
 
 bool Instrument::TickWanted() const {
-    return FNotes.Any([](const NoteRecord& n) { return !n.rounding.Settled(); });
+    return FGlide || FNotes.Any([](const NoteRecord& n) { return !n.rounding.Settled(); });
 }
 
 std::optional<Played> Instrument::Tick() {
@@ -386,7 +386,7 @@ std::optional<Played> Instrument::Tick() {
         return std::nullopt;
     }
     const Rounding::Time now = FClock();
-    std::optional<Played> newest;
+    std::optional<Played> newest = GlideOn(now);
     for (auto note = FNotes.begin(); note != FNotes.end(); ++note) {
         if (TickNote(*note, now) && note + 1 == FNotes.end()) {
             newest = note->last;

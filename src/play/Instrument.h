@@ -143,6 +143,21 @@ public:
     /// its loudness. What it plays; empty when the newest note is no key's or the pointer is
     /// off the board.
     std::optional<Played> ShapeNewestKey();
+
+    // The newest key's note from the keyboard alone, for players who cannot drag.
+    /// How fast a key's note glides, in semitones a second; a fine glide a tenth of that.
+    static constexpr double KeyGlideSemitonesPerSecond = 2;
+    /// How much a step louder or softer changes a key's note's loudness (0-127).
+    static constexpr int KeyLoudnessStep = 8;
+    /// The newest key's note starts gliding down (direction < 0) or up (> 0), fine or not, or
+    /// stops (0). It moves on at each Tick (TickWanted while it glides) until it stops, or the
+    /// note ends or is no longer the newest. Nothing while no key's note sounds.
+    void GlideNewestKey(int direction, bool fine);
+    /// The newest key's note steps louder (steps > 0) or softer, within 0-127. What it plays;
+    /// empty while no key's note sounds.
+    std::optional<Played> StepNewestKeyLoudness(int steps);
+    /// The newest key's note back at its key's pitch. What it plays; empty as above.
+    std::optional<Played> CentreNewestKey();
     /// A message from a MIDI keyboard (a complete channel message): note-on and note-off play
     /// as keys do, on any channel; controller 64 is the sustain pedal; the pitch bend moves that
     /// channel's notes by up to MidiBendSemitones either way; poly pressure, channel pressure
@@ -259,6 +274,17 @@ private:
     std::array<bool, 2> FPedals{};
     /// Each MIDI keyboard channel's bend, -8192..8191.
     std::array<int, 16> FMidiBend{};
+    /// A key's note gliding from the keyboard: which, how fast (semitones a second), since when.
+    struct KeyGlide {
+        NoteSource source;
+        double rate = 0;
+        Rounding::Time from;
+    };
+    std::optional<KeyGlide> FGlide;
+    /// The newest note when it is a key's note that sounds, else nullptr.
+    NoteRecord* SoundingNewestKey();
+    /// Moves the gliding note on to now; what it plays, or empty when the glide has ended.
+    std::optional<Played> GlideOn(Rounding::Time now);
     /// The loudness of the last position played: the velocity of a note-on.
     int FPressLoudness = 0;
     /// What each channel was last sent: program, bend and loudness message.

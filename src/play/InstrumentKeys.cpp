@@ -252,6 +252,54 @@ std::optional<Played> Instrument::ShapeNewestKey() {
     return PlayKeyNote(*newest, LoudnessAt(*FPointer));
 }
 
+NoteRecord* Instrument::SoundingNewestKey() {
+    NoteRecord* newest = FNotes.Newest();
+    return newest != nullptr && newest->source.IsKey() && newest->sounding ? newest : nullptr;
+}
+
+void Instrument::GlideNewestKey(int direction, bool fine) {
+    NoteRecord* newest = SoundingNewestKey();
+    if (newest == nullptr || direction == 0) {
+        FGlide.reset();
+        return;
+    }
+    const double rate = KeyGlideSemitonesPerSecond * (fine ? 0.1 : 1.0);
+    FGlide = KeyGlide{newest->source, direction < 0 ? -rate : rate, FClock()};
+}
+
+std::optional<Played> Instrument::GlideOn(Rounding::Time now) {
+    NoteRecord* newest = SoundingNewestKey();
+    if (!FGlide || newest == nullptr || newest->source != FGlide->source) {
+        FGlide.reset();
+        return std::nullopt;
+    }
+    const double seconds = std::chrono::duration<double>(now - FGlide->from).count();
+    FGlide->from = now;
+    newest->shaping += FGlide->rate * seconds;
+    return PlayKeyNote(*newest, std::nullopt);
+}
+
+std::optional<Played> Instrument::StepNewestKeyLoudness(int steps) {
+    NoteRecord* newest = SoundingNewestKey();
+    if (newest == nullptr) {
+        return std::nullopt;
+    }
+    return PlayKeyNote(*newest,
+                       std::clamp(newest->last.loudness + steps * KeyLoudnessStep, 0, 127));
+}
+
+std::optional<Played> Instrument::CentreNewestKey() {
+    NoteRecord* newest = SoundingNewestKey();
+    if (newest == nullptr) {
+        return std::nullopt;
+    }
+    FGlide.reset();
+    newest->shaping = 0;
+    // The pointer shapes from where it is now.
+    newest->shapeFrom = FPointer ? std::optional<int>(FPointer->x) : std::nullopt;
+    return PlayKeyNote(*newest, std::nullopt);
+}
+
 std::optional<Played> Instrument::MidiIn(std::span<const std::uint8_t> message) {
     const auto view = midi::ShortMessageView::FromBytes(message);
     if (!view.IsChannelMessage()) {

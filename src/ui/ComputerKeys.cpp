@@ -44,14 +44,29 @@ bool Is(const Place& place, int scanCode, int qtKey) {
 
 constexpr int HighestKey = 127;
 
+// The keys that shape the newest key's note, by Qt's key: they carry no letter.
+int GlideDirection(int qtKey) {
+    return qtKey == Qt::Key_Left ? -1 : qtKey == Qt::Key_Right ? 1 : 0;
+}
+int LoudnessSteps(int qtKey) {
+    return qtKey == Qt::Key_Up ? 1 : qtKey == Qt::Key_Down ? -1 : 0;
+}
+
 } // namespace
 
 ComputerKeys::Action ComputerKeys::Take(bool down, int scanCode, int qtKey, bool autoRepeat,
                                         int note) {
+    const bool fine = (qtKey & Qt::ShiftModifier) != 0;
+    qtKey &= ~static_cast<int>(Qt::KeyboardModifierMask);
+    // Held, Up and Down step on; the arrows along the board and Home act on their first press.
+    if (const int steps = LoudnessSteps(qtKey); steps != 0) {
+        return {down ? Action::Kind::Loudness : Action::Kind::Taken, steps};
+    }
     // Without a code, Qt's key stands for the place (a US layout's letter).
     const int code = scanCode != 0 ? scanCode : -qtKey;
     if (autoRepeat || (down && FDown.count(code) != 0)) {
-        const bool ours = FHeld.count(code) != 0 || Is(Pedal, scanCode, qtKey);
+        const bool ours = FHeld.count(code) != 0 || Is(Pedal, scanCode, qtKey) ||
+                          GlideDirection(qtKey) != 0 || qtKey == Qt::Key_Home;
         return {ours ? Action::Kind::Taken : Action::Kind::None, 0};
     }
     if (down) {
@@ -61,6 +76,12 @@ ComputerKeys::Action ComputerKeys::Take(bool down, int scanCode, int qtKey, bool
     }
     if (Is(Pedal, scanCode, qtKey)) {
         return {down ? Action::Kind::PedalDown : Action::Kind::PedalUp, 0};
+    }
+    if (const int direction = GlideDirection(qtKey); direction != 0) {
+        return {Action::Kind::Glide, down ? direction : 0, fine};
+    }
+    if (qtKey == Qt::Key_Home) {
+        return {down ? Action::Kind::Centre : Action::Kind::Taken, 0};
     }
     if (!down) {
         const auto held = FHeld.find(code);
@@ -108,6 +129,13 @@ ComputerKeys::Played ComputerKeys::Play(Instrument& core, bool down, int scanCod
     case Action::Kind::PedalUp:
         core.SetPedal(Instrument::Pedal::Computer, action.kind == Action::Kind::PedalDown);
         break;
+    case Action::Kind::Glide:
+        core.GlideNewestKey(action.key, action.fine);
+        break;
+    case Action::Kind::Loudness:
+        return {true, core.StepNewestKeyLoudness(action.key)};
+    case Action::Kind::Centre:
+        return {true, core.CentreNewestKey()};
     }
     return {true, std::nullopt};
 }

@@ -383,11 +383,20 @@ void ImageBoard::ReleaseLost(Qt::MouseButtons stillDown) {
     }
 }
 
+namespace {
+
+// Qt's key with Shift's modifier bit when Shift is down.
+int KeyWithShift(const QKeyEvent& event) {
+    return event.key() | static_cast<int>(event.modifiers() & Qt::ShiftModifier);
+}
+
+} // namespace
+
 void ImageBoard::keyPressEvent(QKeyEvent* event) {
     bool played = false;
     if (OnKey) {
         RunHandler([&] {
-            played = OnKey(true, static_cast<int>(event->nativeScanCode()), event->key(),
+            played = OnKey(true, static_cast<int>(event->nativeScanCode()), KeyWithShift(*event),
                            event->isAutoRepeat());
         });
     }
@@ -398,7 +407,7 @@ void ImageBoard::keyReleaseEvent(QKeyEvent* event) {
     bool played = false;
     if (OnKey) {
         RunHandler([&] {
-            played = OnKey(false, static_cast<int>(event->nativeScanCode()), event->key(),
+            played = OnKey(false, static_cast<int>(event->nativeScanCode()), KeyWithShift(*event),
                            event->isAutoRepeat());
         });
     }

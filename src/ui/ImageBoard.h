@@ -66,7 +66,8 @@ public:
     /// cancelled, or the board is hidden, blocked or deactivated) is released where it was last.
     TouchPointEvent OnTouch;
     /// A key goes down or up while the board has the keyboard focus: the key's XKB code (0 when
-    /// unknown), Qt's key, and whether it repeats a key held. True when the key played; else
+    /// unknown), Qt's key (with Shift's modifier bit while Shift is down), and whether it
+    /// repeats a key held. True when the key played; else
     /// the window has it.
     std::function<bool(bool down, int scanCode, int qtKey, bool autoRepeat)> OnKey;
     /// The board lost the keyboard focus: another control or window took it.

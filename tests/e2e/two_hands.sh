@@ -113,6 +113,27 @@ keys keyup 0 a
 # Esc gives the board the keys back.
 xdotool key Escape
 expect_key a 54
+
+# From the keyboard alone: Right held glides the key's note up (two semitones a second), Up
+# makes it louder, Home brings it back to the key's pitch.
+keys keydown 3 a
+xdotool keydown Right
+sleep 0.5
+xdotool keyup Right
+wait_for 10 bash -c "[[ \$(tail -n +$((start + 1)) '$work/dump.txt' | grep -c ' e0 ') -ge 3 ]]" ||
+    fail "Right did not glide the note: $(messages_after "$start" | tr '\n' ',')"
+glided="$(messages_after "$start" | grep '^E0 ' | tail -n 1)"
+python3 - "$glided" <<'PY' || fail "Right's glide is wrong: $glided"
+import sys
+low, high = (int(b, 16) for b in sys.argv[1].split()[1:])
+moved = (low + 128 * high - 8192) / 8192 * 18
+assert 0.2 < moved < 4, moved
+PY
+keys key 1 Up
+[[ "$(messages_after "$start")" == "B0 0B 6C" ]] || fail "Up: $(messages_after "$start")"
+keys key 1 Home
+[[ "$(messages_after "$start")" == "E0 00 40" ]] || fail "Home: $(messages_after "$start")"
+keys keyup 1 a
 end_process "$program_pid" TERM
 program_pid=""
 
