@@ -6,7 +6,8 @@
 # and the board has the keyboard focus: keys typed through the X server play from the C of
 # Note's octave (A = 72 at Note 72), Z and X move an octave, Space holds released keys, a repeat
 # plays nothing; the pointer over the board without a button bends the key's note; a click in a
-# box ends the keys' notes and Esc gives the board the keys back. Then each key's pitch against
+# box ends the keys' notes and Esc gives the board the keys back; Right glides the key's note,
+# Up makes it louder and Home brings it back. Then each key's pitch against
 # a table, with a tuning and no mapping (19 equal steps, degree 0 on key 60), a mapping of the
 # white keys only (just major) and 31 equal steps on the twelve keys as meantone spells them.
 # Usage: two_hands.sh PROGRAM
