@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -27,10 +28,10 @@ protected:
     }
 };
 
-BenchWindow::BenchWindow() {
+BenchWindow::BenchWindow(StartOptions options) {
     MessageBox::SetPresenter(
         [this](MessageBox::Kind, const QString& text) { FErrors.push_back(text); });
-    FForm = std::make_unique<TFormMain>(FService, FTable);
+    FForm = std::make_unique<TFormMain>(FService, FTable, std::move(options));
     FBoardPaints = std::make_unique<PaintCounter>(FForm->ImgBoard);
     FStatusPaints = std::make_unique<PaintCounter>(FForm->STBar);
     FForm->show();
@@ -65,6 +66,12 @@ void BenchWindow::Move(QPoint at) {
 
 void BenchWindow::Release(QPoint at) {
     SendMouse(FForm->ImgBoard, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+void BenchWindow::Key(bool down, int scanCode, int qtKey) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier,
+                    static_cast<quint32>(scanCode), 0, 0);
+    QCoreApplication::sendEvent(FForm->ImgBoard, &event);
 }
 
 void BenchWindow::ProcessPending() {

@@ -16,8 +16,8 @@ namespace aerolyre {
 
 class BenchWindow {
 public:
-    /// Throws std::runtime_error when the window does not show.
-    BenchWindow();
+    /// The window with options; throws std::runtime_error when it does not show.
+    explicit BenchWindow(StartOptions options = {});
     ~BenchWindow();
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
@@ -30,6 +30,9 @@ public:
     void Press(QPoint at);
     void Move(QPoint at);
     void Release(QPoint at);
+    /// A key down or up on the board (the keys' places by their XKB codes), sent through the
+    /// application object as the platform sends it.
+    void Key(bool down, int scanCode, int qtKey);
 
     /// Handles every pending event, the repaints that the handlers asked for among them.
     static void ProcessPending();
