@@ -81,7 +81,6 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     FRow = std::make_unique<SettingsRow>(*SpnNote, *SpnVoice, *SpnRange, *SpnCH, *CBDraw,
                                          *CmbMidiDevice, *STBar);
     FRow->Show(FOptions);
-
     FormLayout::ApplyFonts(*this, {Label1, Label2, Label3, Label4, Label5, CBDraw, BtnClear},
                            *BtnBitmap, *CmbMidiDevice);
     FOverflow = new OverflowRow(*this, *ImgBoard);
@@ -93,8 +92,7 @@ TFormMain::TFormMain(MidiOutService& service, const OptionTable& table, StartOpt
     connect(FRoundingTimer, &QTimer::timeout, this,
             [this] { RunHandler([this] { RoundingTick(); }); });
     RunHandler([this] { FormCreate(this); });
-    FBoardFocus = new BoardFocus(*this, *ImgBoard);
-    FBoardFocus->Follow(FOptions.keys);
+    FBoardFocus = new BoardFocus(*this, *ImgBoard, FOptions.keys);
     FSoundCheck = new QTimer(this);
     connect(FSoundCheck, &QTimer::timeout, this, [this] { RunHandler([this] { CheckOutput(); }); });
     FSoundCheck->start(SoundCheckInterval);
@@ -314,14 +312,11 @@ void TFormMain::MoveSteps(NoteSource gesture, int X, int Y) {
 }
 
 void TFormMain::ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine) {
-    if (!played) {
-        return;
-    }
     // Each note draws its own trail; the status line follows the newest.
-    if (dot && CBDraw->isChecked()) {
+    if (played && dot && CBDraw->isChecked()) {
         DrawTrailDot(ImgBoard->GetCanvas(), played->x, played->y, ImgBoard->height(), &RandomBelow);
     }
-    if (statusLine) {
+    if (played && statusLine) {
         WriteStatusLine(played->pitch, played->loudness);
     }
     FollowRounding();
@@ -381,10 +376,7 @@ void TFormMain::MidiInMessage(QObject*, std::span<const std::uint8_t> message) {
 }
 
 void TFormMain::RoundingTick() {
-    if (const std::optional<Played> newest = Core().Tick()) {
-        WriteStatusLine(newest->pitch, newest->loudness);
-    }
-    FollowRounding();
+    ShowPlayed(Core().Tick(), false, true);
 }
 
 void TFormMain::FollowRounding() {

@@ -165,7 +165,7 @@ private:
     /// A press of gesture at X, Y: right of the left edge, its note starts with the move steps.
     void PressSteps(NoteSource gesture, int X, int Y);
     /// What a note played: a trail dot when dot (and Draw is ticked), the status line when
-    /// statusLine. Nothing for none.
+    /// statusLine; nothing for none. Then the rounding's ticks follow what the notes want.
     void ShowPlayed(const std::optional<Played>& played, bool dot, bool statusLine);
     /// What a key's note played, on the status line; the line clears when no note sounds.
     void ShowKeyPlayed(const std::optional<Played>& played);

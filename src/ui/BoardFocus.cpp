@@ -7,7 +7,10 @@
 
 namespace aerolyre {
 
-BoardFocus::BoardFocus(QWidget& window, QWidget& board) : QObject(&window), FBoard(board) {}
+BoardFocus::BoardFocus(QWidget& window, QWidget& board, bool keys)
+    : QObject(&window), FBoard(board) {
+    Follow(keys);
+}
 
 void BoardFocus::Follow(bool keys) {
     // A held key's note must not end at each of the server's repeats.

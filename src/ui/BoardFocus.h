@@ -12,8 +12,8 @@ namespace aerolyre {
 class BoardFocus : public QObject {
     Q_OBJECT
 public:
-    /// board is the board; window owns this object. Both must outlive it.
-    BoardFocus(QWidget& window, QWidget& board);
+    /// board is the board; window owns this object. Both must outlive it. Follows keys.
+    BoardFocus(QWidget& window, QWidget& board, bool keys);
 
     /// The keys play (the board takes the focus now, and at a click) or not (Tab only). The
     /// first time the keys play, held keys are asked to repeat as presses only; a refusal goes
