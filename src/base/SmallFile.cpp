@@ -47,7 +47,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
     }
     // Another file may have taken the name meanwhile: the one opened is looked at again, and
     // O_NONBLOCK keeps even a pipe from holding up the open.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         file.missing = errno == ENOENT;
         file.error = std::strerror(errno);
@@ -91,9 +91,12 @@ std::string FileStamp(const std::string& path) {
 }
 
 std::string SizeText(std::size_t bytes) {
-    constexpr std::size_t MiB = 1024 * 1024;
-    if (bytes >= MiB && bytes % MiB == 0) {
-        return std::to_string(bytes / MiB) + " MiB";
+    constexpr std::size_t KiB = 1024;
+    if (bytes >= KiB * KiB && bytes % (KiB * KiB) == 0) {
+        return std::to_string(bytes / (KiB * KiB)) + " MiB";
+    }
+    if (bytes >= KiB && bytes % KiB == 0) {
+        return std::to_string(bytes / KiB) + " KiB";
     }
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }

@@ -28,7 +28,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit);
 /// The stamp of the file at path now, as ReadSmallFile gives it; empty when there is none.
 std::string FileStamp(const std::string& path);
 
-/// A size as messages say it: "1 MiB", "300 bytes".
+/// A size as messages say it: "1 MiB", "2 KiB", "300 bytes".
 std::string SizeText(std::size_t bytes);
 
 } // namespace aerolyre
