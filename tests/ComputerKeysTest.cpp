@@ -103,10 +103,11 @@ TEST(ComputerKeys, RepeatsPlayNothingWhetherMarkedOrSentAsPresses) {
 TEST(ComputerKeys, ShiftMakesAGlideFineAndLeavesTheLettersAlone) {
     ComputerKeys keys;
     const ComputerKeys::Action glide =
-        keys.Take(true, Left, Qt::Key_Left | Qt::ShiftModifier, false, 72);
+        keys.Take(true, Left, Qt::Key_Left | static_cast<int>(Qt::ShiftModifier), false, 72);
     EXPECT_EQ(glide.kind, Kind::Glide);
     EXPECT_TRUE(glide.fine);
-    EXPECT_EQ(keys.Take(true, 0, Qt::Key_S | Qt::ShiftModifier, false, 72).key, 74);
+    EXPECT_EQ(keys.Take(true, 0, Qt::Key_S | static_cast<int>(Qt::ShiftModifier), false, 72).key,
+              74);
 }
 
 TEST(ComputerKeys, WithoutAScanCodeQtsKeyStandsForThePlace) {
