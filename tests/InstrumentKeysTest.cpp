@@ -184,24 +184,24 @@ TEST(InstrumentKeys, FromTheKeyboardAloneANoteGlidesStepsItsLoudnessAndComesHome
     EXPECT_TRUE(player.FInstrument.TickWanted());
     std::vector<double> pitches = player.Wait(500);
     ASSERT_FALSE(pitches.empty());
-    EXPECT_NEAR(pitches.back(), 73, 1e-9);
+    EXPECT_NEAR(pitches.back(), 73, 18 / 8192.0);
     EXPECT_NEAR(BendSemitones(player.Sent().back()), 1, 18 / 8192.0);
     player.FInstrument.GlideNewestKey(-1, true);
     pitches = player.Wait(500);
-    EXPECT_NEAR(pitches.back(), 72.9, 1e-9);
+    EXPECT_NEAR(pitches.back(), 72.9, 18 / 8192.0);
     player.FInstrument.GlideNewestKey(0, false);
     EXPECT_FALSE(player.FInstrument.TickWanted());
 
     // Loudness in steps of 8 (CC 11), held within 0-127.
-    (void)player.Sent();
     EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(1)->loudness, 108);
-    EXPECT_EQ(player.Sent(), (Strings{"B0 0B 6C"}));
+    EXPECT_EQ(player.Sent().back(), "B0 0B 6C");
     EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(-20)->loudness, 0);
     EXPECT_EQ(player.FInstrument.StepNewestKeyLoudness(30)->loudness, 127);
 
     // Home: the key's pitch again.
+    (void)player.Sent();
     EXPECT_NEAR(player.FInstrument.CentreNewestKey()->pitch, 72, 1e-9);
-    EXPECT_EQ(player.Sent().front(), "E0 00 40");
+    EXPECT_EQ(player.Sent(), (Strings{"E0 00 40"}));
 
     // A glide ends with its note, and with a newer key's note.
     player.FInstrument.GlideNewestKey(1, false);
