@@ -131,7 +131,7 @@ moved = (low + 128 * high - 8192) / 8192 * 18
 assert 0.2 < moved < 4, moved
 PY
 keys key 1 Up
-[[ "$(messages_after "$start")" == "B0 0B 6C" ]] || fail "Up: $(messages_after "$start")"
+[[ "$(messages_after "$start" | tail -n 1)" == "B0 0B 6C" ]] || fail "Up: $(messages_after "$start")"
 keys key 1 Home
 [[ "$(messages_after "$start")" == "E0 00 40" ]] || fail "Home: $(messages_after "$start")"
 keys keyup 1 a

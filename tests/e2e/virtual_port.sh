@@ -115,6 +115,8 @@ echo "JACK: $virtual_port connected by jack_connect carried the note, a settings
 # The note goes to member channel 2 with brightness and bends on C, D and E only; the file
 # holds the zone's settings, then the note as the peer got it.
 take="$work/together.mid"
+# The voice chosen above is remembered: this run starts from no settings.
+rm -rf "$XDG_CONFIG_HOME"
 start_on_virtual_port --mpe --loudness cc74 --scale C-major --snap 100 --record "$take"
 start="$(dump_lines)"
 connect_dump
