@@ -27,8 +27,7 @@ void CheckSent(benchmark::State& state, BenchWindow& window, long sent, long not
     } else if (sent != 4 * notes) {
         state.SkipWithError("a note did not send its bend, CC 11, note-on and note-off");
     }
-    state.counters["events"] = benchmark::Counter(static_cast<double>(2 * notes),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("a key down and up");
 }
 
 void BM_ComputerKeyNote(benchmark::State& state) {
