@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "options/OptionText.h"
 #include "options/SettingsText.h"
 
 #include <QCommandLineParser>
@@ -78,24 +79,47 @@ std::string Wrapped(const std::vector<std::string>& words) {
     return text + "\n";
 }
 
+// The text of --help in the language of translations (English when null), with args in its
+// %1, %2...
+QString HelpText(const Translations* translations, const char* context, const char* text,
+                 const std::vector<std::string>& args = {}) {
+    QString help =
+        translations != nullptr ? translations->Translate(context, text) : QString::fromUtf8(text);
+    for (const std::string& arg : args) {
+        help = help.arg(QString::fromStdString(arg));
+    }
+    return help;
+}
+
+std::string HelpLine(const Translations* translations, const char* text,
+                     const std::vector<std::string>& args = {}) {
+    return HelpText(translations, "CommandLine", text, args).toStdString();
+}
+
 // Where --help says the shipped tunings are.
-std::string ShippedTuningsHelp(const OptionTable& table) {
+std::string ShippedTuningsHelp(const OptionTable& table, const Translations* translations) {
     const std::string& folder = table.ShippedTuningFolder();
     const std::vector<ShippedTuning> tunings = table.ShippedTunings();
     if (tunings.empty()) {
-        return "\nNo tunings that ship with the program were found in\n" + folder + ".\n";
+        return HelpLine(translations,
+                        QT_TRANSLATE_NOOP("CommandLine", "\nNo tunings that ship with the program "
+                                                         "were found in\n%1.\n"),
+                        {folder});
     }
     std::vector<std::string> words;
     for (const ShippedTuning& tuning : tunings) {
         words.push_back(std::filesystem::path(tuning.file).filename().string() + ",");
     }
     words.back().back() = '.';
-    return "\nThe tunings that ship with the program, for --tuning, are in\n" + folder + ":\n" +
+    return HelpLine(translations,
+                    QT_TRANSLATE_NOOP("CommandLine", "\nThe tunings that ship with the program, "
+                                                     "for --tuning, are in\n%1:\n"),
+                    {folder}) +
            Wrapped(words);
 }
 
 // The presets that ship, for --preset, and where the settings file lies.
-std::string PresetsHelp(const OptionTable& table) {
+std::string PresetsHelp(const OptionTable& table, const Translations* translations) {
     std::vector<std::string> words;
     for (const Preset& preset : table.Presets()) {
         if (!preset.own) {
@@ -105,10 +129,15 @@ std::string PresetsHelp(const OptionTable& table) {
     std::string help;
     if (!words.empty()) {
         words.back().back() = '.';
-        help += "\nThe presets that ship with the program, for --preset:\n" + Wrapped(words);
+        help += HelpLine(translations,
+                         QT_TRANSLATE_NOOP("CommandLine", "\nThe presets that ship with the "
+                                                          "program, for --preset:\n")) +
+                Wrapped(words);
     }
     if (!table.SettingsFile().empty()) {
-        help += "\nThe settings are kept in " + table.SettingsFile() + ".\n";
+        help += HelpLine(translations,
+                         QT_TRANSLATE_NOOP("CommandLine", "\nThe settings are kept in %1.\n"),
+                         {table.SettingsFile()});
     }
     return help;
 }
@@ -133,22 +162,29 @@ CommandLine Failed(const std::string& line) {
 } // namespace
 
 CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments,
-                             const StartingOptions& start) {
+                             const StartingOptions& start, const Translations* translations) {
     QCommandLineParser parser;
     // "-platformx" is one unknown option, as Qt's own options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Aerolyre: the mouse as a continuous-pitch MIDI instrument."));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+        HelpText(translations, "CommandLine",
+                 QT_TRANSLATE_NOOP("CommandLine",
+                                   "Aerolyre: the mouse as a continuous-pitch MIDI instrument.")));
+    const QCommandLineOption help(
+        QStringList{QStringLiteral("h"), QStringLiteral("help")},
+        HelpText(translations, "CommandLine",
+                 QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.")));
+    const QCommandLineOption version(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")},
+        HelpText(translations, "CommandLine",
+                 QT_TRANSLATE_NOOP("CommandLine", "Show the version and exit.")));
     parser.addOption(help);
     parser.addOption(version);
     for (const OptionRow& row : table.Rows()) {
-        parser.addOption(QCommandLineOption(QString::fromStdString(row.name),
-                                            QString::fromStdString(row.help),
-                                            QString::fromStdString(row.valueName)));
+        parser.addOption(QCommandLineOption(
+            QString::fromStdString(row.name),
+            HelpText(translations, OptionTextContext, row.help.c_str(), row.helpArgs),
+            QString::fromStdString(row.valueName)));
     }
 
     if (!parser.parse(WithoutQtOptions(arguments))) {
@@ -163,11 +199,21 @@ CommandLine ParseCommandLine(const OptionTable& table, const QStringList& argume
         result.exits = true;
         // The usage line names the program, also where Qt does not know it yet.
         QString text = parser.helpText();
-        text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: aerolyre [options]"));
-        text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
-                               "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
-                               "that Qt documents.\n");
-        text += QString::fromStdString(ShippedTuningsHelp(table) + PresetsHelp(table));
+        text.replace(0, text.indexOf(u'\n'),
+                     HelpText(translations, "CommandLine",
+                              QT_TRANSLATE_NOOP("CommandLine", "Usage: aerolyre [options]")));
+        // Qt's own heading, which it translates only once the application object exists.
+        text.replace(QStringLiteral("\nOptions:\n"),
+                     HelpText(translations, "CommandLine",
+                              QT_TRANSLATE_NOOP("CommandLine", "\nOptions:\n")));
+        text += HelpText(translations, "CommandLine",
+                         QT_TRANSLATE_NOOP("CommandLine",
+                                           "\nQt's own options are passed on to Qt: -platform "
+                                           "NAME, -display\nDISPLAY, -style STYLE, -geometry "
+                                           "WxH+X+Y, -reverse and the others\nthat Qt "
+                                           "documents.\n"));
+        text += QString::fromStdString(ShippedTuningsHelp(table, translations) +
+                                       PresetsHelp(table, translations));
         result.output = text.toStdString();
         return result;
     }

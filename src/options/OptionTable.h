@@ -60,7 +60,9 @@ struct OptionChoice {
 struct OptionRow {
     std::string name;      ///< on the command line: --name
     std::string valueName; ///< the value's name in --help ("PERCENT"); empty for a switch
+    /// The help line, with %1, %2... where helpArgs go: values and names, never translated.
     std::string help;
+    std::vector<std::string> helpArgs;
     MenuEntry menu = MenuEntry::None;
     std::string menuText;
     bool menuGroup = false; ///< a separator goes before it in the menu

@@ -1,10 +1,12 @@
 #include "ui/OptionsButton.h"
 
+#include "options/OptionText.h"
 #include "options/SettingsText.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/MessageBox.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -16,8 +18,10 @@ namespace aerolyre {
 
 namespace {
 
+// A text of the option table in the player's language; a name (a file's, a preset's, a MIDI
+// source's) has no translation and stays as it is.
 QString Text(const std::string& text) {
-    return QString::fromStdString(text);
+    return QCoreApplication::translate(OptionTextContext, text.c_str());
 }
 
 // A reason that follows an option's name on the command line (": cannot read ...", " takes
@@ -34,7 +38,7 @@ std::string Sentence(std::string reason) {
 
 OptionsButton::OptionsButton(const OptionTable& table, QWidget* parent)
     : QToolButton(parent), FTable(table), FMenu(new QMenu(this)) {
-    setText(QStringLiteral("Options"));
+    setText(tr("Options"));
     // A popup, not a nested event loop (QMenu::exec, which a button's own menu uses): events
     // go on being handled while the menu is open, as with the device list.
     connect(this, &QToolButton::pressed, this,
@@ -117,28 +121,28 @@ void OptionsButton::AddEntry(const OptionRow& row) {
 
 void OptionsButton::AddPresets(const OptionRow& row) {
     QMenu* presets = FMenu->addMenu(Text(row.menuText));
-    connect(presets->addAction(QStringLiteral("Save as…")), &QAction::triggered, this,
+    connect(presets->addAction(tr("Save as…")), &QAction::triggered, this,
             [this] { AskPresetName(); });
     presets->addSeparator();
     // Each preset loads when chosen; none is checked, as a preset only sets what it names.
     for (const OptionChoice& choice : row.choices(FOptions)) {
-        QAction* action = presets->addAction(Text(choice.text));
+        QAction* action = presets->addAction(QString::fromStdString(choice.text));
         FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
         connect(action, &QAction::triggered, this,
                 [this, entry = FEntries.back()] { Choose(entry); });
     }
     presets->addSeparator();
-    connect(presets->addAction(QStringLiteral("Delete…")), &QAction::triggered, this,
+    connect(presets->addAction(tr("Delete…")), &QAction::triggered, this,
             [this] { AskPresetToDelete(); });
     AddFileEntry(presets, row, row.fileEntry);
 }
 
 void OptionsButton::AskPresetName() {
     bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, QStringLiteral("Save as preset"),
-        QStringLiteral("The preset's name (one of yours of that name is replaced):"),
-        QLineEdit::Normal, QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, tr("Save as preset"),
+                              tr("The preset's name (one of yours of that name is replaced):"),
+                              QLineEdit::Normal, QString(), &ok);
     if (ok) {
         RunHandler([this, &name] { SavePresetAs(name.toStdString()); });
     }
@@ -148,18 +152,17 @@ void OptionsButton::AskPresetToDelete() {
     QStringList own;
     for (const Preset& preset : FTable.Presets()) {
         if (preset.own) {
-            own << Text(preset.name);
+            own << QString::fromStdString(preset.name);
         }
     }
     if (own.isEmpty()) {
-        MessageBox::Show(QStringLiteral("There is no preset of yours to delete; those that ship "
-                                        "with the program stay."));
+        MessageBox::Show(
+            tr("There is no preset of yours to delete; those that ship with the program stay."));
         return;
     }
     bool ok = false;
-    const QString name =
-        QInputDialog::getItem(this, QStringLiteral("Delete preset"),
-                              QStringLiteral("The preset to delete:"), own, 0, false, &ok);
+    const QString name = QInputDialog::getItem(this, tr("Delete preset"),
+                                               tr("The preset to delete:"), own, 0, false, &ok);
     if (ok) {
         RunHandler([this, &name] { DeletePreset(name.toStdString()); });
     }
@@ -267,7 +270,7 @@ void OptionsButton::Choose(const Entry& entry) {
 void OptionsButton::Take(const OptionRow& row, const StartOptions& changed) {
     if (const OptionConflict* conflict = ConflictIn(changed)) {
         ShowChecks(); // the entry chosen goes back to how the options are
-        throw std::runtime_error(Sentence(conflict->why));
+        throw std::runtime_error(Sentence(Text(conflict->why).toStdString()));
     }
     FOptions = changed;
     Change(row);

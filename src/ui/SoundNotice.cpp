@@ -3,6 +3,8 @@
 #include "ui/MessageBox.h"
 #include "ui/StatusBar.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace aerolyre {
@@ -40,7 +42,7 @@ QString SoundNotice::Update(MMRESULT state, const std::string& reason,
         if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) {
             text[0] = text[0].toLower();
         }
-        notice = QStringLiteral("No sound: ") + text;
+        notice = QCoreApplication::translate("SoundNotice", "No sound: %1").arg(text);
     }
     // The terminal hears it once, for a player who started the program from one.
     if (notice != FPrinted) {
