@@ -14,8 +14,8 @@ const QString OwnFolder = QStringLiteral(":/translations");
 
 // The translator of file prefix "name_" for locale's languages in folder; null when there is
 // none for them.
-std::unique_ptr<QTranslator> Loaded(const QLocale& locale, const QString& name,
-                                    const QString& folder) {
+std::unique_ptr<QTranslator> TranslatorFor(const QLocale& locale, const QString& name,
+                                           const QString& folder) {
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, name, QStringLiteral("_"), folder)) {
         return nullptr;
@@ -33,14 +33,14 @@ Translations::Translations(const QLocale& locale) {
         languages.first() == QStringLiteral("C")) {
         return;
     }
-    FOwn = Loaded(locale, QStringLiteral("aerolyre"), OwnFolder);
+    FOwn = TranslatorFor(locale, QStringLiteral("aerolyre"), OwnFolder);
     if (FOwn == nullptr) {
         return; // a language the program does not speak: English, as written
     }
     // Qt's own texts (the buttons of its dialogs) where Qt's translations are installed; they
     // are a separate package, and without it those few texts stay English.
-    FQt = Loaded(locale, QStringLiteral("qtbase"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    FQt = TranslatorFor(locale, QStringLiteral("qtbase"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 Translations::~Translations() {
