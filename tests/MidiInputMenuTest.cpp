@@ -47,7 +47,7 @@ protected:
     void Start(StartOptions options = {}) {
         Form.reset();
         Form = std::make_unique<TFormMain>(Service, InputTable, std::move(options), nullptr,
-                                           nullptr, &Input);
+                                           nullptr, nullptr, &Input);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
