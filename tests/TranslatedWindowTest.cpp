@@ -38,7 +38,9 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
         const std::map<QString, QString> texts = ControlTexts(translated);
         ASSERT_EQ(texts.size(), english.size());
         for (const auto& [name, text] : english) {
-            if (text.isEmpty()) {
+            // CH, the channel, is written so on instruments in every language, and its label
+            // has room for two letters.
+            if (text.isEmpty() || name == QStringLiteral("Label5")) {
                 continue;
             }
             EXPECT_NE(texts.at(name), text) << name.toStdString() << " stays English";

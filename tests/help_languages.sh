@@ -37,8 +37,9 @@ for locale in "${!usage[@]}"; do
         ! grep -qF -- "$line" "$scratch/$locale" || fail "LANG=$locale: \"$line\" stays English"
     done
     # Every option is there, and the values in the lines stay as they are.
-    [[ "$(grep -c -- '--' "$scratch/$locale")" -ge "$(grep -c -- '--' "$scratch/C")" ]] ||
-        fail "LANG=$locale: options are missing"
+    diff <(grep -oE '^  (-[a-z], )?--[a-z-]+' "$scratch/C") \
+        <(grep -oE '^  (-[a-z], )?--[a-z-]+' "$scratch/$locale") >&2 ||
+        fail "LANG=$locale: not the same options"
     grep -qF -- "C-chromatic" "$scratch/$locale" || fail "LANG=$locale: a value was translated"
 done
 # LANGUAGE goes before LANG.

@@ -80,7 +80,7 @@ die Qt beschreibt.
     <name>FormMain</name>
     <message>
         <source>Note</source>
-        <translation>Basiston</translation>
+        <translation>Basis</translation>
     </message>
     <message>
         <source>Voice</source>
@@ -88,11 +88,11 @@ die Qt beschreibt.
     </message>
     <message>
         <source>Range</source>
-        <translation>Umfang</translation>
+        <translation>Umf.</translation>
     </message>
     <message>
         <source>Draw</source>
-        <translation>Zeichnen</translation>
+        <translation>Spur</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -100,11 +100,11 @@ die Qt beschreibt.
     </message>
     <message>
         <source>MidiOut</source>
-        <translation>MIDI-Ausgang</translation>
+        <translation>Ausg.</translation>
     </message>
     <message>
         <source>CH</source>
-        <translation>Kanal</translation>
+        <translation>CH</translation>
     </message>
     <message>
         <source>Save Image</source>

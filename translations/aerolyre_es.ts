@@ -84,11 +84,11 @@ que Qt documenta.
     </message>
     <message>
         <source>Voice</source>
-        <translation>Timbre</translation>
+        <translation>Voz</translation>
     </message>
     <message>
         <source>Range</source>
-        <translation>Ámbito</translation>
+        <translation>Rango</translation>
     </message>
     <message>
         <source>Draw</source>
@@ -100,11 +100,11 @@ que Qt documenta.
     </message>
     <message>
         <source>MidiOut</source>
-        <translation>Salida MIDI</translation>
+        <translation>Salida</translation>
     </message>
     <message>
         <source>CH</source>
-        <translation>Canal</translation>
+        <translation>CH</translation>
     </message>
     <message>
         <source>Save Image</source>

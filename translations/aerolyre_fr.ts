@@ -84,11 +84,11 @@ que Qt documente.
     </message>
     <message>
         <source>Voice</source>
-        <translation>Timbre</translation>
+        <translation>Son</translation>
     </message>
     <message>
         <source>Range</source>
-        <translation>Étendue</translation>
+        <translation>Plage</translation>
     </message>
     <message>
         <source>Draw</source>
@@ -100,15 +100,15 @@ que Qt documente.
     </message>
     <message>
         <source>MidiOut</source>
-        <translation>Sortie MIDI</translation>
+        <translation>Sortie</translation>
     </message>
     <message>
         <source>CH</source>
-        <translation>Canal</translation>
+        <translation>CH</translation>
     </message>
     <message>
         <source>Save Image</source>
-        <translation>Enregistrer l’image</translation>
+        <translation>Sauver l’image</translation>
     </message>
 </context>
 <context>

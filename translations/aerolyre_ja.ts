@@ -100,11 +100,11 @@ Qt の文書にあるもの。
     </message>
     <message>
         <source>MidiOut</source>
-        <translation>MIDI出力</translation>
+        <translation>出力</translation>
     </message>
     <message>
         <source>CH</source>
-        <translation>チャンネル</translation>
+        <translation>CH</translation>
     </message>
     <message>
         <source>Save Image</source>
