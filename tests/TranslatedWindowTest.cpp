@@ -1,16 +1,19 @@
-// The window in each language the program speaks: every text of the settings row and the
-// Options button is translated once the translation is installed as main installs it.
+// The window in each language the program speaks: every text of the settings row, the Options
+// button and its menu's entries is translated once the translation is installed as main
+// installs it.
 #include "app/Translations.h"
 #include "support/FormFixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QToolButton>
 
 namespace aerolyre {
 
 namespace {
 
-// The texts of the window's labels and buttons, by object name.
+// The texts of the window's labels and buttons, by object name, and of the Options menu's
+// entries, by place.
 std::map<QString, QString> ControlTexts(const QWidget& window) {
     std::map<QString, QString> texts;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -18,6 +21,12 @@ std::map<QString, QString> ControlTexts(const QWidget& window) {
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         texts[button->objectName()] = button->text();
+    }
+    const auto* options = window.findChild<QToolButton*>(QStringLiteral("BtnOptions"));
+    const auto* menu = options->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    int place = 0;
+    for (const QAction* entry : menu->actions()) {
+        texts[QStringLiteral("menu %1").arg(++place)] = entry->text();
     }
     return texts;
 }
@@ -28,7 +37,7 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
     const std::map<QString, QString> english = ControlTexts(*Form);
     Form.reset(); // one window on the service at a time
     ASSERT_EQ(english.at(QStringLiteral("BtnOptions")), QStringLiteral("Options"));
-    ASSERT_GE(english.size(), 8u);
+    ASSERT_EQ(english.at(QStringLiteral("menu 1")), QStringLiteral("Note labels"));
     for (const char* language : {"ja", "de", "fr", "es"}) {
         SCOPED_TRACE(language);
         Translations translations{QLocale(QString::fromLatin1(language))};
@@ -38,9 +47,20 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
         const std::map<QString, QString> texts = ControlTexts(translated);
         ASSERT_EQ(texts.size(), english.size());
         for (const auto& [name, text] : english) {
-            // CH, the channel, is written so on instruments in every language, and its label
-            // has room for two letters.
-            if (text.isEmpty() || name == QStringLiteral("Label5")) {
+            if (text.isEmpty()) {
+                continue;
+            }
+            // Words that are the language's own as they stand. CH, the channel, is written so
+            // on instruments everywhere, and its label has room for two letters; MPE and
+            // SoundFont are names.
+            const bool same =
+                text == QStringLiteral("CH") || text == QStringLiteral("MPE") ||
+                text == QStringLiteral("SoundFont…") ||
+                (std::string(language) == "fr" &&
+                 (text == QStringLiteral("Note") || text == QStringLiteral("Options"))) ||
+                (std::string(language) == "de" && text == QStringLiteral("Presets"));
+            if (same) {
+                EXPECT_EQ(texts.at(name), text) << name.toStdString();
                 continue;
             }
             EXPECT_NE(texts.at(name), text) << name.toStdString() << " stays English";

@@ -43,6 +43,6 @@ for locale in "${!usage[@]}"; do
     grep -qF -- "C-chromatic" "$scratch/$locale" || fail "LANG=$locale: a value was translated"
 done
 # LANGUAGE goes before LANG.
-help_in LANG=en_US.UTF-8 LANGUAGE=fr | grep -qF "${usage[fr_FR.UTF-8]}" ||
-    fail "LANGUAGE=fr: not French"
+help_in LANG=en_US.UTF-8 LANGUAGE=fr >"$scratch/LANGUAGE"
+grep -qF "${usage[fr_FR.UTF-8]}" "$scratch/LANGUAGE" || fail "LANGUAGE=fr: not French"
 echo "PASS: --help in C, English, Japanese, German, French and Spanish"
