@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSet>
 #include <QToolButton>
 
 namespace aerolyre {
@@ -28,7 +29,28 @@ std::map<QString, QString> ControlTexts(const QWidget& window) {
     for (const QAction* entry : menu->actions()) {
         texts[QStringLiteral("menu %1").arg(++place)] = entry->text();
     }
+    // The Scale submenu's modes (the roots are note names, which stay).
+    place = 0;
+    for (const QAction* entry : menu->actions().at(1)->menu()->actions()) {
+        if (entry->menu() == nullptr && !entry->isSeparator()) {
+            texts[QStringLiteral("mode %1").arg(++place)] = entry->text();
+        }
+    }
     return texts;
+}
+
+// Words that are the language's own as they stand. CH, the channel, is written so on
+// instruments everywhere, and its label has room for two letters; MPE and SoundFont are names.
+QSet<QString> Kept(const std::string& language) {
+    QSet<QString> kept{QStringLiteral("CH"), QStringLiteral("MPE"), QStringLiteral("SoundFont…")};
+    if (language == "fr") {
+        kept << QStringLiteral("Note") << QStringLiteral("Options") << QStringLiteral("blues");
+    } else if (language == "es") {
+        kept << QStringLiteral("blues");
+    } else if (language == "de") {
+        kept << QStringLiteral("Presets");
+    }
+    return kept;
 }
 
 class TranslatedWindow : public FormFixture {};
@@ -38,6 +60,8 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
     Form.reset(); // one window on the service at a time
     ASSERT_EQ(english.at(QStringLiteral("BtnOptions")), QStringLiteral("Options"));
     ASSERT_EQ(english.at(QStringLiteral("menu 1")), QStringLiteral("Note labels"));
+    ASSERT_EQ(english.at(QStringLiteral("menu 2")), QStringLiteral("Scale"));
+    ASSERT_EQ(english.at(QStringLiteral("mode 2")), QStringLiteral("major"));
     for (const char* language : {"ja", "de", "fr", "es"}) {
         SCOPED_TRACE(language);
         Translations translations{QLocale(QString::fromLatin1(language))};
@@ -50,15 +74,7 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
             if (text.isEmpty()) {
                 continue;
             }
-            // Words that are the language's own as they stand. CH, the channel, is written so
-            // on instruments everywhere, and its label has room for two letters; MPE and
-            // SoundFont are names.
-            const bool same =
-                text == QStringLiteral("CH") || text == QStringLiteral("MPE") ||
-                text == QStringLiteral("SoundFont…") ||
-                (std::string(language) == "fr" &&
-                 (text == QStringLiteral("Note") || text == QStringLiteral("Options"))) ||
-                (std::string(language) == "de" && text == QStringLiteral("Presets"));
+            const bool same = Kept(language).contains(text);
             if (same) {
                 EXPECT_EQ(texts.at(name), text) << name.toStdString();
                 continue;

@@ -347,6 +347,62 @@ Als MIDI-Datei speichern?</translation>
         <source>a keyboard mapping places the degrees of a tuning, so it needs one</source>
         <translation>eine Tastaturzuordnung legt die Stufen einer Stimmung fest und braucht daher eine</translation>
     </message>
+    <message>
+        <source>chromatic</source>
+        <translation>chromatisch</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>Dur</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>Moll</translation>
+    </message>
+    <message>
+        <source>harmonic-minor</source>
+        <translation>harmonisch Moll</translation>
+    </message>
+    <message>
+        <source>melodic-minor</source>
+        <translation>melodisch Moll</translation>
+    </message>
+    <message>
+        <source>dorian</source>
+        <translation>dorisch</translation>
+    </message>
+    <message>
+        <source>phrygian</source>
+        <translation>phrygisch</translation>
+    </message>
+    <message>
+        <source>lydian</source>
+        <translation>lydisch</translation>
+    </message>
+    <message>
+        <source>mixolydian</source>
+        <translation>mixolydisch</translation>
+    </message>
+    <message>
+        <source>locrian</source>
+        <translation>lokrisch</translation>
+    </message>
+    <message>
+        <source>major-pentatonic</source>
+        <translation>Dur-Pentatonik</translation>
+    </message>
+    <message>
+        <source>minor-pentatonic</source>
+        <translation>Moll-Pentatonik</translation>
+    </message>
+    <message>
+        <source>blues</source>
+        <translation>Blues</translation>
+    </message>
+    <message>
+        <source>whole-tone</source>
+        <translation>Ganzton</translation>
+    </message>
 </context>
 <context>
     <name>aerolyre::OptionsButton</name>

@@ -347,6 +347,62 @@ Save it as a MIDI file?</source>
         <source>a keyboard mapping places the degrees of a tuning, so it needs one</source>
         <translation>un mapa de teclado coloca los grados de una afinación, así que necesita una</translation>
     </message>
+    <message>
+        <source>chromatic</source>
+        <translation>cromática</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>mayor</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>menor</translation>
+    </message>
+    <message>
+        <source>harmonic-minor</source>
+        <translation>menor armónica</translation>
+    </message>
+    <message>
+        <source>melodic-minor</source>
+        <translation>menor melódica</translation>
+    </message>
+    <message>
+        <source>dorian</source>
+        <translation>dórica</translation>
+    </message>
+    <message>
+        <source>phrygian</source>
+        <translation>frigia</translation>
+    </message>
+    <message>
+        <source>lydian</source>
+        <translation>lidia</translation>
+    </message>
+    <message>
+        <source>mixolydian</source>
+        <translation>mixolidia</translation>
+    </message>
+    <message>
+        <source>locrian</source>
+        <translation>locria</translation>
+    </message>
+    <message>
+        <source>major-pentatonic</source>
+        <translation>pentatónica mayor</translation>
+    </message>
+    <message>
+        <source>minor-pentatonic</source>
+        <translation>pentatónica menor</translation>
+    </message>
+    <message>
+        <source>blues</source>
+        <translation>blues</translation>
+    </message>
+    <message>
+        <source>whole-tone</source>
+        <translation>de tonos enteros</translation>
+    </message>
 </context>
 <context>
     <name>aerolyre::OptionsButton</name>

@@ -347,6 +347,62 @@ L’enregistrer comme fichier MIDI ?</translation>
         <source>a keyboard mapping places the degrees of a tuning, so it needs one</source>
         <translation>un mappage de clavier place les degrés d’un accord, il lui en faut donc un</translation>
     </message>
+    <message>
+        <source>chromatic</source>
+        <translation>chromatique</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>majeur</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>mineur</translation>
+    </message>
+    <message>
+        <source>harmonic-minor</source>
+        <translation>mineur harmonique</translation>
+    </message>
+    <message>
+        <source>melodic-minor</source>
+        <translation>mineur mélodique</translation>
+    </message>
+    <message>
+        <source>dorian</source>
+        <translation>dorien</translation>
+    </message>
+    <message>
+        <source>phrygian</source>
+        <translation>phrygien</translation>
+    </message>
+    <message>
+        <source>lydian</source>
+        <translation>lydien</translation>
+    </message>
+    <message>
+        <source>mixolydian</source>
+        <translation>mixolydien</translation>
+    </message>
+    <message>
+        <source>locrian</source>
+        <translation>locrien</translation>
+    </message>
+    <message>
+        <source>major-pentatonic</source>
+        <translation>pentatonique majeure</translation>
+    </message>
+    <message>
+        <source>minor-pentatonic</source>
+        <translation>pentatonique mineure</translation>
+    </message>
+    <message>
+        <source>blues</source>
+        <translation>blues</translation>
+    </message>
+    <message>
+        <source>whole-tone</source>
+        <translation>par tons</translation>
+    </message>
 </context>
 <context>
     <name>aerolyre::OptionsButton</name>

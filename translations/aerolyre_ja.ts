@@ -347,6 +347,62 @@ MIDI ファイルとして保存しますか？</translation>
         <source>a keyboard mapping places the degrees of a tuning, so it needs one</source>
         <translation>キーボードマッピングは音律の音度を配置するため、音律が必要です</translation>
     </message>
+    <message>
+        <source>chromatic</source>
+        <translation>半音階</translation>
+    </message>
+    <message>
+        <source>major</source>
+        <translation>長音階</translation>
+    </message>
+    <message>
+        <source>minor</source>
+        <translation>自然短音階</translation>
+    </message>
+    <message>
+        <source>harmonic-minor</source>
+        <translation>和声的短音階</translation>
+    </message>
+    <message>
+        <source>melodic-minor</source>
+        <translation>旋律的短音階</translation>
+    </message>
+    <message>
+        <source>dorian</source>
+        <translation>ドリア</translation>
+    </message>
+    <message>
+        <source>phrygian</source>
+        <translation>フリギア</translation>
+    </message>
+    <message>
+        <source>lydian</source>
+        <translation>リディア</translation>
+    </message>
+    <message>
+        <source>mixolydian</source>
+        <translation>ミクソリディア</translation>
+    </message>
+    <message>
+        <source>locrian</source>
+        <translation>ロクリア</translation>
+    </message>
+    <message>
+        <source>major-pentatonic</source>
+        <translation>長調ペンタトニック</translation>
+    </message>
+    <message>
+        <source>minor-pentatonic</source>
+        <translation>短調ペンタトニック</translation>
+    </message>
+    <message>
+        <source>blues</source>
+        <translation>ブルース</translation>
+    </message>
+    <message>
+        <source>whole-tone</source>
+        <translation>全音音階</translation>
+    </message>
 </context>
 <context>
     <name>aerolyre::OptionsButton</name>

@@ -211,6 +211,25 @@ OptionRow PortRow() {
     return row;
 }
 
+// The modes as the Scale menu shows them, translated: Scale (base) names them without the
+// marks, so they are marked here for lupdate; the window's tests see that each is translated.
+[[maybe_unused]] constexpr const char* ModeTexts[] = {
+    OPTION_TEXT("chromatic"),
+    OPTION_TEXT("major"),
+    OPTION_TEXT("minor"),
+    OPTION_TEXT("harmonic-minor"),
+    OPTION_TEXT("melodic-minor"),
+    OPTION_TEXT("dorian"),
+    OPTION_TEXT("phrygian"),
+    OPTION_TEXT("lydian"),
+    OPTION_TEXT("mixolydian"),
+    OPTION_TEXT("locrian"),
+    OPTION_TEXT("major-pentatonic"),
+    OPTION_TEXT("minor-pentatonic"),
+    OPTION_TEXT("blues"),
+    OPTION_TEXT("whole-tone"),
+};
+
 OptionRow ScaleRow() {
     OptionRow row =
         Row("scale", "ROOT-MODE",
