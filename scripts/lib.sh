@@ -5,7 +5,7 @@
 # and the screenshot use it; nothing here needs a display, a sound card or a running server.
 #
 #   start_scratch NAME          makes the directory $scratch, with XDG_CONFIG_HOME inside it, and
-#                               ends everything on exit
+#                               ends everything on exit; the locale is C (English texts)
 #   at_exit FUNCTION            runs FUNCTION on exit before the servers end, the last one
 #                               added first; one that fails makes the script fail, and none
 #                               may exit (or call fail)
@@ -68,6 +68,9 @@ start_scratch() {
     # What is removed on exit, whatever a script does with the name scratch.
     made_scratch="$scratch"
     export XDG_CONFIG_HOME="$scratch/config"
+    # The program speaks English here, whatever the caller's language: the tests check its texts.
+    export LC_ALL=C.UTF-8
+    unset LANGUAGE
     xvfb_pid="" jack_pid="" exit_steps=()
     trap end_scratch EXIT
 }

@@ -7,6 +7,7 @@
 #include "app/SettingsPlaces.h"
 #include "app/SettingsStore.h"
 #include "app/TApplication.h"
+#include "app/Translations.h"
 #include "midi/DeviceNames.h"
 #include "ui/HandlerBoundary.h"
 
@@ -51,14 +52,16 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < argc; ++i) {
             arguments << QString::fromLocal8Bit(argv[i]);
         }
+        // The player's language (LANGUAGE, LC_ALL, LANG), for --help and then the window.
+        Translations translations;
         const OptionTable table(ProgramOptionChecks());
         // The command line goes onto the settings file's options; with --no-settings the file
         // is never read, and so never written. The store outlives the program.
         SettingsStore settings(table, SettingsFilePath(), OwnPresetFolder());
-        const CommandLine command =
-            ParseCommandLine(table, arguments, [&settings](bool noSettings) {
-                return noSettings ? StartOptions{} : settings.Load();
-            });
+        const CommandLine command = ParseCommandLine(
+            table, arguments,
+            [&settings](bool noSettings) { return noSettings ? StartOptions{} : settings.Load(); },
+            &translations);
         if (command.exits) {
             std::fputs(command.output.c_str(), stdout);
             std::fputs(command.error.c_str(), stderr);
@@ -108,6 +111,7 @@ int main(int argc, char* argv[]) {
         // is finished whole.
         const RunAtExit silenceAtExit([&program] { program.SilenceAndFinish(); });
         TApplication application(argc, argv, &ShowEscapedException);
+        translations.Install();
         // The application id (the launcher's name), by which Wayland matches the window.
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.aerolyre.Aerolyre"));
         const QuitOnSignals quitOnSignals;

@@ -491,7 +491,7 @@ void TFormMain::BtnClearClick(QObject*) {
 void TFormMain::BtnBitmapClick(QObject*) {
     const QString name = QString::fromStdString(SavedFileName(".bmp"));
     SaveBitmapFile(ImgBoard->Bitmap(), name);
-    MessageBox::Show(QStringLiteral("Bitmap File:  ") + name + QStringLiteral("  was saved."));
+    MessageBox::Show(tr("Bitmap File:  %1  was saved.").arg(name));
 }
 
 } // namespace aerolyre

@@ -3,6 +3,8 @@
 #include "base/SavedFileName.h"
 #include "ui/MessageBox.h"
 
+#include <QCoreApplication>
+
 namespace aerolyre {
 
 void TakeDialogs::SaveMidiFile() {
@@ -11,17 +13,17 @@ void TakeDialogs::SaveMidiFile() {
     }
     const std::string name = SavedFileName(".mid");
     FTake->SaveTake(name);
-    MessageBox::Show(QStringLiteral("MIDI File:  ") + QString::fromStdString(name) +
-                     QStringLiteral("  was saved."));
+    MessageBox::Show(QCoreApplication::translate("TakeDialogs", "MIDI File:  %1  was saved.")
+                         .arg(QString::fromStdString(name)));
 }
 
 bool TakeDialogs::MayClose() {
     if (FTake == nullptr || !FTake->Unsaved()) {
         return true;
     }
-    switch (MessageBox::AskSaveDiscardCancel(
-        QStringLiteral("The take recorded from the Options menu has not been saved.\n\n"
-                       "Save it as a MIDI file?"))) {
+    switch (MessageBox::AskSaveDiscardCancel(QCoreApplication::translate(
+        "TakeDialogs", "The take recorded from the Options menu has not been "
+                       "saved.\n\nSave it as a MIDI file?"))) {
     case MessageBox::Answer::Save:
         SaveMidiFile();
         return true;

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "options/OptionText.h"
 #include "options/SettingsText.h"
 
 #include <QCommandLineParser>
@@ -78,24 +79,47 @@ std::string Wrapped(const std::vector<std::string>& words) {
     return text + "\n";
 }
 
+// The text of --help in the language of translations (English when null), with args in its
+// %1, %2...
+QString HelpText(const Translations* translations, const char* context, const char* text,
+                 const std::vector<std::string>& args = {}) {
+    QString help =
+        translations != nullptr ? translations->Translate(context, text) : QString::fromUtf8(text);
+    for (const std::string& arg : args) {
+        help = help.arg(QString::fromStdString(arg));
+    }
+    return help;
+}
+
+std::string HelpLine(const Translations* translations, const char* text,
+                     const std::vector<std::string>& args = {}) {
+    return HelpText(translations, "CommandLine", text, args).toStdString();
+}
+
 // Where --help says the shipped tunings are.
-std::string ShippedTuningsHelp(const OptionTable& table) {
+std::string ShippedTuningsHelp(const OptionTable& table, const Translations* translations) {
     const std::string& folder = table.ShippedTuningFolder();
     const std::vector<ShippedTuning> tunings = table.ShippedTunings();
     if (tunings.empty()) {
-        return "\nNo tunings that ship with the program were found in\n" + folder + ".\n";
+        return HelpLine(translations,
+                        QT_TRANSLATE_NOOP("CommandLine", "\nNo tunings that ship with the program "
+                                                         "were found in\n%1.\n"),
+                        {folder});
     }
     std::vector<std::string> words;
     for (const ShippedTuning& tuning : tunings) {
         words.push_back(std::filesystem::path(tuning.file).filename().string() + ",");
     }
     words.back().back() = '.';
-    return "\nThe tunings that ship with the program, for --tuning, are in\n" + folder + ":\n" +
+    return HelpLine(translations,
+                    QT_TRANSLATE_NOOP("CommandLine", "\nThe tunings that ship with the program, "
+                                                     "for --tuning, are in\n%1:\n"),
+                    {folder}) +
            Wrapped(words);
 }
 
 // The presets that ship, for --preset, and where the settings file lies.
-std::string PresetsHelp(const OptionTable& table) {
+std::string PresetsHelp(const OptionTable& table, const Translations* translations) {
     std::vector<std::string> words;
     for (const Preset& preset : table.Presets()) {
         if (!preset.own) {
@@ -105,10 +129,15 @@ std::string PresetsHelp(const OptionTable& table) {
     std::string help;
     if (!words.empty()) {
         words.back().back() = '.';
-        help += "\nThe presets that ship with the program, for --preset:\n" + Wrapped(words);
+        help += HelpLine(translations,
+                         QT_TRANSLATE_NOOP("CommandLine", "\nThe presets that ship with the "
+                                                          "program, for --preset:\n")) +
+                Wrapped(words);
     }
     if (!table.SettingsFile().empty()) {
-        help += "\nThe settings are kept in " + table.SettingsFile() + ".\n";
+        help += HelpLine(translations,
+                         QT_TRANSLATE_NOOP("CommandLine", "\nThe settings are kept in %1.\n"),
+                         {table.SettingsFile()});
     }
     return help;
 }
@@ -122,11 +151,12 @@ const OptionRow* RowNamed(const OptionTable& table, const std::string& name) {
     return nullptr;
 }
 
-// -h/--help or -v/--version, with its help line from the options layer.
-QCommandLineOption Fixed(const FixedOption& option) {
+// -h/--help or -v/--version, with its help line from the options layer in the language of
+// translations.
+QCommandLineOption Fixed(const FixedOption& option, const Translations* translations) {
     return QCommandLineOption(
         QStringList{QString(QLatin1Char(option.shortName)), QString::fromLatin1(option.name)},
-        QString::fromUtf8(option.help));
+        HelpText(translations, OptionTextContext, option.help));
 }
 
 CommandLine Failed(const std::string& line) {
@@ -140,20 +170,23 @@ CommandLine Failed(const std::string& line) {
 } // namespace
 
 CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments,
-                             const StartingOptions& start) {
+                             const StartingOptions& start, const Translations* translations) {
     QCommandLineParser parser;
     // "-platformx" is one unknown option, as Qt's own options are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("Aerolyre: the mouse as a continuous-pitch MIDI instrument."));
-    const QCommandLineOption help = Fixed(HelpOption);
-    const QCommandLineOption version = Fixed(VersionOption);
+        HelpText(translations, "CommandLine",
+                 QT_TRANSLATE_NOOP("CommandLine",
+                                   "Aerolyre: the mouse as a continuous-pitch MIDI instrument.")));
+    const QCommandLineOption help = Fixed(HelpOption, translations);
+    const QCommandLineOption version = Fixed(VersionOption, translations);
     parser.addOption(help);
     parser.addOption(version);
     for (const OptionRow& row : table.Rows()) {
-        parser.addOption(QCommandLineOption(QString::fromStdString(row.name),
-                                            QString::fromStdString(row.help),
-                                            QString::fromStdString(row.valueName)));
+        parser.addOption(QCommandLineOption(
+            QString::fromStdString(row.name),
+            HelpText(translations, OptionTextContext, row.help.c_str(), row.helpArgs),
+            QString::fromStdString(row.valueName)));
     }
 
     if (!parser.parse(WithoutQtOptions(arguments))) {
@@ -168,11 +201,21 @@ CommandLine ParseCommandLine(const OptionTable& table, const QStringList& argume
         result.exits = true;
         // The usage line names the program, also where Qt does not know it yet.
         QString text = parser.helpText();
-        text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: aerolyre [options]"));
-        text += QStringLiteral("\nQt's own options are passed on to Qt: -platform NAME, -display\n"
-                               "DISPLAY, -style STYLE, -geometry WxH+X+Y, -reverse and the others\n"
-                               "that Qt documents.\n");
-        text += QString::fromStdString(ShippedTuningsHelp(table) + PresetsHelp(table));
+        text.replace(0, text.indexOf(u'\n'),
+                     HelpText(translations, "CommandLine",
+                              QT_TRANSLATE_NOOP("CommandLine", "Usage: aerolyre [options]")));
+        // Qt's own heading, which it translates only once the application object exists.
+        text.replace(QStringLiteral("\nOptions:\n"),
+                     HelpText(translations, "CommandLine",
+                              QT_TRANSLATE_NOOP("CommandLine", "\nOptions:\n")));
+        text += HelpText(translations, "CommandLine",
+                         QT_TRANSLATE_NOOP("CommandLine",
+                                           "\nQt's own options are passed on to Qt: -platform "
+                                           "NAME, -display\nDISPLAY, -style STYLE, -geometry "
+                                           "WxH+X+Y, -reverse and the others\nthat Qt "
+                                           "documents.\n"));
+        text += QString::fromStdString(ShippedTuningsHelp(table, translations) +
+                                       PresetsHelp(table, translations));
         result.output = text.toStdString();
         return result;
     }

@@ -3,6 +3,7 @@
 // status 2.
 #pragma once
 
+#include "app/Translations.h"
 #include "options/OptionTable.h"
 
 #include <QStringList>
@@ -39,9 +40,11 @@ using StartingOptions = std::function<StartOptions(bool noSettings)>;
 /// start gives (the defaults when unset), which runs once, after --help and --version and
 /// before any value is read; a preset goes first and the other options given override it. A
 /// setting of the file or the preset that cannot go together with an option given gives way
-/// to it (back to its default), said in warnings.
+/// to it (back to its default), said in warnings. --help is in the language of translations
+/// (English when null); the error lines stay English.
 CommandLine ParseCommandLine(const OptionTable& table, const QStringList& arguments,
-                             const StartingOptions& start = {});
+                             const StartingOptions& start = {},
+                             const Translations* translations = nullptr);
 
 /// Exit status of a bad command line, and of a --port that matches no device.
 inline constexpr int BadCommandLineStatus = 2;

@@ -3,6 +3,7 @@
 #include "base/PlainText.h"
 #include "base/SmallFile.h"
 #include "midi/DeviceNames.h"
+#include "options/OptionText.h"
 #include "options/SettingsText.h"
 #include "play/FixedBendRange.h"
 #include "play/PitchPath.h"
@@ -14,6 +15,9 @@
 #include <optional>
 
 namespace aerolyre {
+
+const FixedOption HelpOption{'h', "help", OPTION_TEXT("Show this help and exit.")};
+const FixedOption VersionOption{'v', "version", OPTION_TEXT("Show the version and exit.")};
 
 namespace {
 
@@ -173,6 +177,12 @@ OptionRow SettingNumber(const char* name, const char* valueName, std::string hel
     return row;
 }
 
+// The row with the values that go into its help line's %1, %2...
+OptionRow WithHelpArgs(OptionRow row, std::vector<std::string> args) {
+    row.helpArgs = std::move(args);
+    return row;
+}
+
 // What runs once: the settings file and presets keep no such option.
 OptionRow Once(OptionRow row) {
     row.remembered = false;
@@ -183,10 +193,10 @@ OptionRow Once(OptionRow row) {
 
 OptionRow PortRow() {
     OptionRow row = Row("port", "TEXT",
-                        std::string("Start on the first MIDI output whose name contains TEXT, "
+                        OPTION_TEXT("Start on the first MIDI output whose name contains TEXT, "
                                     "ignoring case (see --list-ports). Default: the built-in "
-                                    "synth, \"") +
-                            DefaultPortName + "\".");
+                                    "synth, \"%1\"."));
+    row.helpArgs = {DefaultPortName};
     row.read = [](StartOptions& o, const std::string& text) -> std::string {
         if (text.empty()) {
             return " takes a part of a device's name (see --list-ports), not \"\"";
@@ -204,14 +214,33 @@ OptionRow PortRow() {
     return row;
 }
 
+// The modes as the Scale menu shows them, translated: Scale (base) names them without the
+// marks, so they are marked here for lupdate; the window's tests see that each is translated.
+[[maybe_unused]] constexpr const char* ModeTexts[] = {
+    OPTION_TEXT("chromatic"),
+    OPTION_TEXT("major"),
+    OPTION_TEXT("minor"),
+    OPTION_TEXT("harmonic-minor"),
+    OPTION_TEXT("melodic-minor"),
+    OPTION_TEXT("dorian"),
+    OPTION_TEXT("phrygian"),
+    OPTION_TEXT("lydian"),
+    OPTION_TEXT("mixolydian"),
+    OPTION_TEXT("locrian"),
+    OPTION_TEXT("major-pentatonic"),
+    OPTION_TEXT("minor-pentatonic"),
+    OPTION_TEXT("blues"),
+    OPTION_TEXT("whole-tone"),
+};
+
 OptionRow ScaleRow() {
     OptionRow row =
         Row("scale", "ROOT-MODE",
-            "Show the notes of a scale; the others' lines are drawn faint. ROOT is one of " +
-                Join(Scale::RootSpellings(), " ") + "; MODE one of " +
-                Join(Scale::ModeNames(), ", ") + ". Default: C-chromatic.");
+            OPTION_TEXT("Show the notes of a scale; the others' lines are drawn faint. ROOT is "
+                        "one of %1; MODE one of %2. Default: C-chromatic."));
+    row.helpArgs = {Join(Scale::RootSpellings(), " "), Join(Scale::ModeNames(), ", ")};
     row.menu = MenuEntry::Choice;
-    row.menuText = "Scale";
+    row.menuText = OPTION_TEXT("Scale");
     row.effects = Repaint;
     row.read = [](StartOptions& o, const std::string& text) -> std::string {
         const std::optional<Scale> parsed = Scale::Parse(text);
@@ -230,8 +259,8 @@ OptionRow ScaleRow() {
         const std::vector<std::string>& modes = Scale::ModeNames();
         const std::string mode = modes[static_cast<std::size_t>(o.scale.Mode())];
         for (std::size_t i = 0; i < roots.size(); ++i) {
-            choices.push_back(
-                {roots[i], roots[i] + "-" + mode, "Root", static_cast<int>(i) == o.scale.Root()});
+            choices.push_back({roots[i], roots[i] + "-" + mode, OPTION_TEXT("Root"),
+                               static_cast<int>(i) == o.scale.Root()});
         }
         const std::string root = roots[static_cast<std::size_t>(o.scale.Root())];
         for (std::size_t i = 0; i < modes.size(); ++i) {
@@ -246,24 +275,24 @@ OptionRow ScaleRow() {
 OptionRow SnapRow() {
     OptionRow row = NumberChoice(
         "snap", "PERCENT",
-        "Pull each pitch towards the nearest note of the scale (or degree of the tuning): 0 (off, "
-        "the default) to " +
-            std::to_string(HighestSnapPercent) + " (from note to note).",
-        "Snap", &StartOptions::snapPercent, 0, HighestSnapPercent, "", {0, 25, 50, 75, 100},
-        [](int percent) {
-            return percent == 0 ? std::string("Off") : std::to_string(percent) + " %";
+        OPTION_TEXT("Pull each pitch towards the nearest note of the scale (or degree of the "
+                    "tuning): 0 (off, the default) to %1 (from note to note)."),
+        OPTION_TEXT("Snap"), &StartOptions::snapPercent, 0, HighestSnapPercent, "",
+        {0, 25, 50, 75, 100}, [](int percent) {
+            return percent == 0 ? std::string(OPTION_TEXT("Off")) : std::to_string(percent) + " %";
         });
     row.effects = Repaint;
+    row.helpArgs = {std::to_string(HighestSnapPercent)};
     return row;
 }
 
 OptionRow LoudnessRow() {
     OptionRow row = NameChoice(
         "loudness", "TARGET",
-        "Where the vertical position's loudness goes: cc11 (expression, the default), cc7 "
-        "(volume), cc74 (brightness), pressure (channel pressure), velocity (the note-on's, at "
-        "the press only) or none.",
-        "Loudness", LoudnessTargetNames(),
+        OPTION_TEXT("Where the vertical position's loudness goes: cc11 (expression, the "
+                    "default), cc7 (volume), cc74 (brightness), pressure (channel pressure), "
+                    "velocity (the note-on's, at the press only) or none."),
+        OPTION_TEXT("Loudness"), LoudnessTargetNames(),
         [](StartOptions& o, const std::string& text) -> std::string {
             const std::optional<LoudnessTarget> target = ParseLoudnessTarget(text);
             if (!target) {
@@ -280,12 +309,13 @@ OptionRow LoudnessRow() {
 
 OptionRow RecordRow(const std::shared_ptr<const OptionChecks>& checks) {
     OptionRow row = Row("record", "FILE",
-                        "Record everything sent to the output, from start to exit, into FILE as "
-                        "a Standard MIDI File (\".mid\" is added to a name without a suffix).");
+                        OPTION_TEXT("Record everything sent to the output, from start to exit, "
+                                    "into FILE as a Standard MIDI File (\".mid\" is added to a "
+                                    "name without a suffix)."));
     row.menu = MenuEntry::Toggle;
-    row.menuText = "Record";
+    row.menuText = OPTION_TEXT("Record");
     row.menuGroup = true;
-    row.menuAction = "Save MIDI File";
+    row.menuAction = OPTION_TEXT("Save MIDI File");
     row.effects = Take;
     row.isOn = [](const StartOptions& o) { return o.recording; };
     row.turn = [](StartOptions& o, bool on) { o.recording = on; };
@@ -308,8 +338,9 @@ OptionRow RecordRow(const std::shared_ptr<const OptionChecks>& checks) {
 OptionRow SoundFontRow(const std::shared_ptr<const OptionChecks>& checks) {
     OptionRow row = FileValue(
         "soundfont",
-        "Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the one it finds.",
-        "SoundFont…", "SoundFonts (*.sf2 *.sf3);;All files (*)",
+        OPTION_TEXT("Play the built-in synth with this SoundFont (.sf2 or .sf3) instead of the one "
+                    "it finds."),
+        OPTION_TEXT("SoundFont…"), OPTION_TEXT("SoundFonts (*.sf2 *.sf3);;All files (*)"),
         [checks](StartOptions& o, const std::string& text) -> std::string {
             if (std::string why = Checked(checks->soundFont, text); !why.empty()) {
                 return why;
@@ -332,28 +363,30 @@ OptionRow SoundFontRow(const std::shared_ptr<const OptionChecks>& checks) {
 OptionRow RoundRow() {
     OptionRow row = NumberChoice(
         "round", "MS",
-        "While a note is held, round it to the nearest note of the scale (or degree of the "
-        "tuning) over time, keeping its vibrato: the centre of what is played drifts to the note "
-        "with this time constant in milliseconds, 0 (off, the default) or 1 to " +
-            std::to_string(Rounding::HighestMs) +
-            ". Slides pass through every pitch. Applies from the next note.",
-        "Round", &StartOptions::roundMs, 0, Rounding::HighestMs, " of milliseconds",
-        {0, 50, 100, 200, 400, 800},
-        [](int ms) { return ms == 0 ? std::string("Off") : std::to_string(ms) + " ms"; });
+        OPTION_TEXT("While a note is held, round it to the nearest note of the scale (or degree of "
+                    "the tuning) over time, keeping its vibrato: the centre of what is played "
+                    "drifts to the note with this time constant in milliseconds, 0 (off, the "
+                    "default) or 1 to %1. Slides pass through every pitch. Applies from the next "
+                    "note."),
+        OPTION_TEXT("Round"), &StartOptions::roundMs, 0, Rounding::HighestMs, " of milliseconds",
+        {0, 50, 100, 200, 400, 800}, [](int ms) {
+            return ms == 0 ? std::string(OPTION_TEXT("Off")) : std::to_string(ms) + " ms";
+        });
     row.menuGroup = true;
+    row.helpArgs = {std::to_string(Rounding::HighestMs)};
     return row;
 }
 
 OptionRow TuningRow(const std::shared_ptr<const OptionChecks>& checks) {
     OptionRow row = Row("tuning", "FILE",
-                        "Play in the tuning of a Scala file (.scl): the board shows its degrees "
-                        "and the snap aims at them. Degree 0 lies on MIDI note 60 (see --kbm). "
-                        "Default: twelve-tone equal.");
+                        OPTION_TEXT("Play in the tuning of a Scala file (.scl): the board shows "
+                                    "its degrees and the snap aims at them. Degree 0 lies on MIDI "
+                                    "note 60 (see --kbm). Default: twelve-tone equal."));
     row.menu = MenuEntry::Choice;
-    row.menuText = "Tuning";
+    row.menuText = OPTION_TEXT("Tuning");
     row.menuGroup = true;
-    row.fileEntry = "From file…";
-    row.fileFilter = "Scala tunings (*.scl);;All files (*)";
+    row.fileEntry = OPTION_TEXT("From file…");
+    row.fileFilter = OPTION_TEXT("Scala tunings (*.scl);;All files (*)");
     row.effects = Repaint;
     row.turn = [](StartOptions& o, bool on) {
         // Twelve-tone equal: the keyboard mapping goes with the tuning it placed.
@@ -367,7 +400,7 @@ OptionRow TuningRow(const std::shared_ptr<const OptionChecks>& checks) {
     };
     row.write = [](const StartOptions& o) { return o.tuning ? o.tuning->file : std::string(); };
     row.choices = [checks](const StartOptions& o) {
-        std::vector<OptionChoice> choices{{"12-tone equal", "", {}, !o.tuning}};
+        std::vector<OptionChoice> choices{{OPTION_TEXT("12-tone equal"), "", {}, !o.tuning}};
         bool offered = false;
         const std::vector<ShippedTuning> tunings =
             checks->shippedTunings ? checks->shippedTunings() : std::vector<ShippedTuning>{};
@@ -387,9 +420,10 @@ OptionRow TuningRow(const std::shared_ptr<const OptionChecks>& checks) {
 OptionRow KbmRow() {
     OptionRow row = FileValue(
         "kbm",
-        "With --tuning, a Scala keyboard mapping (.kbm): its reference key sounds at its "
-        "reference frequency, counting degrees from its middle key.",
-        "Keyboard mapping…", "Scala keyboard mappings (*.kbm);;All files (*)",
+        OPTION_TEXT("With --tuning, a Scala keyboard mapping (.kbm): its reference key sounds at "
+                    "its reference frequency, counting degrees from its middle key."),
+        OPTION_TEXT("Keyboard mapping…"),
+        OPTION_TEXT("Scala keyboard mappings (*.kbm);;All files (*)"),
         [](StartOptions& o, const std::string& text) {
             return ReadScalaInto(text, ReadKeyboardMapping, "a Scala keyboard mapping file (.kbm)",
                                  o.keyboardMapping);
@@ -409,14 +443,15 @@ OptionRow KbmRow() {
 OptionRow BendRangeRow() {
     OptionRow row = NumberChoice(
         "bend-range", "SEMITONES",
-        "Send this pitch-bend range, " + std::to_string(FixedBendRange::Lowest) + " to " +
-            std::to_string(FixedBendRange::Highest) +
-            ", for synths that keep their own (many bend 2 whatever they are sent): a note bends "
-            "at most a quarter semitone less, then is struck again on the key nearest to its "
-            "pitch. Default: off, half of Range.",
-        "Bend range", &StartOptions::bendRange, FixedBendRange::Lowest, FixedBendRange::Highest,
-        " of semitones", {2, 12, 24, 48},
+        OPTION_TEXT("Send this pitch-bend range, %1 to %2, for synths that keep their own (many "
+                    "bend 2 whatever they are sent): a note bends at most a quarter semitone "
+                    "less, then is struck again on the key nearest to its pitch. Default: off, "
+                    "half of Range."),
+        OPTION_TEXT("Bend range"), &StartOptions::bendRange, FixedBendRange::Lowest,
+        FixedBendRange::Highest, " of semitones", {2, 12, 24, 48},
         [](int semitones) { return "±" + std::to_string(semitones); });
+    row.helpArgs = {std::to_string(FixedBendRange::Lowest),
+                    std::to_string(FixedBendRange::Highest)};
     row.effects = Resend;
     // Off, the range follows the settings: an entry of its own, with no value.
     row.turn = [](StartOptions& o, bool on) {
@@ -428,7 +463,8 @@ OptionRow BendRangeRow() {
         return o.bendRange == 0 ? std::string() : std::to_string(o.bendRange);
     };
     row.choices = [number = row.choices](const StartOptions& o) {
-        std::vector<OptionChoice> choices{{"Off (half of Range)", "", {}, o.bendRange == 0}};
+        std::vector<OptionChoice> choices{
+            {OPTION_TEXT("Off (half of Range)"), "", {}, o.bendRange == 0}};
         for (OptionChoice& choice : number(o)) {
             if (choice.value != "0") {
                 choices.push_back(std::move(choice));
@@ -453,15 +489,16 @@ void WarnOf(const OptionChecks& checks, const std::string& line) {
 OptionRow PresetRow(const std::shared_ptr<const OptionChecks>& checks,
                     const std::vector<OptionRow>* rows) {
     OptionRow row = Once(Row(PresetOption, "NAME",
-                             "Start with the settings of a preset, by its name in any case: one "
-                             "saved from Options > Presets, or one that ships (see below); or a "
-                             "preset's FILE (a path with a \"/\" or ending in .conf). Options "
-                             "given beside it override it."));
+                             OPTION_TEXT("Start with the settings of a preset, by its name in any "
+                                         "case: one saved from Options > Presets, or one that "
+                                         "ships (see below); or a preset's FILE (a path with a "
+                                         "\"/\" or ending in .conf). Options given beside it "
+                                         "override it.")));
     row.menu = MenuEntry::Presets;
-    row.menuText = "Presets";
+    row.menuText = OPTION_TEXT("Presets");
     row.menuGroup = true;
-    row.fileEntry = "Open file…";
-    row.fileFilter = "Presets (*.conf);;All files (*)";
+    row.fileEntry = OPTION_TEXT("Open file…");
+    row.fileFilter = OPTION_TEXT("Presets (*.conf);;All files (*)");
     row.effects = Settings | Resend | Repaint;
     row.setsOthers = true;
     row.read = [checks, rows](StartOptions& o, const std::string& text) -> std::string {
@@ -504,23 +541,25 @@ OptionRow PresetRow(const std::shared_ptr<const OptionChecks>& checks,
 OptionRow KeysRow() {
     OptionRow row =
         Toggle("keys",
-               "Play with the computer's keys while the board has the keyboard focus (it has it at "
-               "the start, after a click on it, and after Esc): A W S E D F T G Y H U J K O L P ; "
-               "are the semitones up from the C of Note's octave, Z and X move them an octave down "
-               "and up, Space is the sustain pedal. The pointer over the board bends the newest "
-               "key's note and sets its loudness.",
-               "Computer keys", &StartOptions::keys, Keys);
+               OPTION_TEXT("Play with the computer's keys while the board has the keyboard focus "
+                           "(it has it at the start, after a click on it, and after Esc): A W S E "
+                           "D F T G Y H U J K O L P ; are the semitones up from the C of Note's "
+                           "octave, Z and X move them an octave down and up, Space is the sustain "
+                           "pedal. The pointer over the board bends the newest key's note and "
+                           "sets its loudness."),
+               OPTION_TEXT("Computer keys"), &StartOptions::keys, Keys);
     row.menuGroup = true;
     return row;
 }
 
 OptionRow MidiInRow(const std::shared_ptr<const OptionChecks>& checks) {
     OptionRow row = Row(MidiInOption, "TEXT",
-                        "Play from a MIDI keyboard: Aerolyre's MIDI input connects to the first "
-                        "MIDI source (a keyboard's port, another program's output) whose name "
-                        "contains TEXT, ignoring case. Default: no input.");
+                        OPTION_TEXT("Play from a MIDI keyboard: Aerolyre's MIDI input connects to "
+                                    "the first MIDI source (a keyboard's port, another program's "
+                                    "output) whose name contains TEXT, ignoring case. Default: no "
+                                    "input."));
     row.menu = MenuEntry::Choice;
-    row.menuText = "MIDI input";
+    row.menuText = OPTION_TEXT("MIDI input");
     row.menuGroup = true;
     row.liveChoices = true;
     row.effects = MidiInput;
@@ -538,7 +577,7 @@ OptionRow MidiInRow(const std::shared_ptr<const OptionChecks>& checks) {
     };
     row.write = [](const StartOptions& o) { return o.midiIn; };
     row.choices = [checks](const StartOptions& o) {
-        std::vector<OptionChoice> choices{{"Off", "", {}, o.midiIn.empty()}};
+        std::vector<OptionChoice> choices{{OPTION_TEXT("Off"), "", {}, o.midiIn.empty()}};
         const std::vector<std::string> sources =
             checks->midiInputSources ? checks->midiInputSources() : std::vector<std::string>{};
         const int chosen = o.midiIn.empty() ? -1 : FindSourceName(sources, o.midiIn);
@@ -558,31 +597,36 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
                                  const std::vector<OptionRow>* rows) {
     return {
         PortRow(),
-        Once(Switch("list-ports", "Print the MIDI outputs, one per line, and exit.",
+        Once(Switch("list-ports", OPTION_TEXT("Print the MIDI outputs, one per line, and exit."),
                     &StartOptions::listPorts)),
-        Toggle("labels", "Name the semitone lines at the top of the board (C4 = MIDI note 60).",
-               "Note labels", &StartOptions::labels, Repaint),
+        Toggle("labels",
+               OPTION_TEXT("Name the semitone lines at the top of the board (C4 = MIDI note 60)."),
+               OPTION_TEXT("Note labels"), &StartOptions::labels, Repaint),
         ScaleRow(),
         SnapRow(),
         LoudnessRow(),
-        Toggle("pen-pressure",
-               "With a tablet's pen, its pressure sets the loudness in the place of the vertical "
-               "position; the position still sets the pitch.",
-               "Pen pressure", &StartOptions::penPressure, Repaint),
-        Toggle("mpe",
-               "Play an MPE lower zone: manager channel 1, each note on a member channel 2-16 of "
-               "its own with its own bend, and on a touch screen one note per finger.",
-               "MPE", &StartOptions::mpe, Resend | Repaint),
+        Toggle(
+            "pen-pressure",
+            OPTION_TEXT("With a tablet's pen, its pressure sets the loudness in the place of the "
+                        "vertical position; the position still sets the pitch."),
+            OPTION_TEXT("Pen pressure"), &StartOptions::penPressure, Repaint),
+        Toggle(
+            "mpe",
+            OPTION_TEXT("Play an MPE lower zone: manager channel 1, each note on a member channel "
+                        "2-16 of its own with its own bend, and on a touch screen one note per "
+                        "finger."),
+            OPTION_TEXT("MPE"), &StartOptions::mpe, Resend | Repaint),
         RecordRow(checks),
         SoundFontRow(checks),
         // Groups of their own at the end, rounding, then tunings: the entries above keep their
         // places in the menu, where players reach them by their order.
         RoundRow(),
-        Toggle("round-initial",
-               "Start each note exactly on the nearest note of the scale to where it is pressed. "
-               "With --round the note stays there until it moves; without it, the note keeps "
-               "that correction as it moves and lets it go in a slide.",
-               "Round initial", &StartOptions::roundInitial, NoEffect),
+        Toggle(
+            "round-initial",
+            OPTION_TEXT("Start each note exactly on the nearest note of the scale to where it is "
+                        "pressed. With --round the note stays there until it moves; without it, "
+                        "the note keeps that correction as it moves and lets it go in a slide."),
+            OPTION_TEXT("Round initial"), &StartOptions::roundInitial, NoEffect),
         TuningRow(checks),
         KbmRow(),
         BendRangeRow(),
@@ -590,36 +634,39 @@ std::vector<OptionRow> MakeTable(const std::shared_ptr<const OptionChecks>& chec
         KeysRow(),
         MidiInRow(checks),
         // The settings row, which is its own menu; then the settings a run starts from.
-        SettingNumber("note", "NOTE",
-                      "Start with this base note, the Note box's " +
-                          std::to_string(NoteLimits.lowest) + " to " +
-                          std::to_string(NoteLimits.highest) +
-                          ", kept within the range's bounds as a typed one. Default: " +
-                          std::to_string(NoteLimits.initial) + ".",
-                      &StartOptions::note, NoteLimits),
-        SettingNumber("voice", "VOICE",
-                      "Start with this voice, " + std::to_string(VoiceLimits.lowest) + " to " +
-                          std::to_string(VoiceLimits.highest) +
-                          " (the General MIDI program plus 1). Default: " +
-                          std::to_string(VoiceLimits.initial) + ".",
-                      &StartOptions::voice, VoiceLimits),
-        SettingNumber("range", "SEMITONES",
-                      "Start with this range, the board's span: an even number of semitones from " +
-                          std::to_string(RangeLimits.lowest) + " to " +
-                          std::to_string(RangeLimits.highest) +
-                          ". Default: " + std::to_string(RangeLimits.initial) + ".",
-                      &StartOptions::range, RangeLimits),
-        SettingNumber("channel", "CH",
-                      "Start on this MIDI channel, " + std::to_string(ChannelLimits.lowest) +
-                          " to " + std::to_string(ChannelLimits.highest) +
-                          ". Default: " + std::to_string(ChannelLimits.initial) + ".",
-                      &StartOptions::channel, ChannelLimits),
-        Switch("no-draw", "Start with Draw unticked: playing leaves no trail on the board.",
+        WithHelpArgs(SettingNumber("note", "NOTE",
+                                   OPTION_TEXT("Start with this base note, the Note box's %1 to "
+                                               "%2, kept within the range's bounds as a typed "
+                                               "one. Default: %3."),
+                                   &StartOptions::note, NoteLimits),
+                     {std::to_string(NoteLimits.lowest), std::to_string(NoteLimits.highest),
+                      std::to_string(NoteLimits.initial)}),
+        WithHelpArgs(SettingNumber("voice", "VOICE",
+                                   OPTION_TEXT("Start with this voice, %1 to %2 (the General MIDI "
+                                               "program plus 1). Default: %3."),
+                                   &StartOptions::voice, VoiceLimits),
+                     {std::to_string(VoiceLimits.lowest), std::to_string(VoiceLimits.highest),
+                      std::to_string(VoiceLimits.initial)}),
+        WithHelpArgs(SettingNumber("range", "SEMITONES",
+                                   OPTION_TEXT("Start with this range, the board's span: an even "
+                                               "number of semitones from %1 to %2. Default: %3."),
+                                   &StartOptions::range, RangeLimits),
+                     {std::to_string(RangeLimits.lowest), std::to_string(RangeLimits.highest),
+                      std::to_string(RangeLimits.initial)}),
+        WithHelpArgs(SettingNumber("channel", "CH",
+                                   OPTION_TEXT("Start on this MIDI channel, %1 to %2. Default: "
+                                               "%3."),
+                                   &StartOptions::channel, ChannelLimits),
+                     {std::to_string(ChannelLimits.lowest), std::to_string(ChannelLimits.highest),
+                      std::to_string(ChannelLimits.initial)}),
+        Switch("no-draw",
+               OPTION_TEXT("Start with Draw unticked: playing leaves no trail on the board."),
                &StartOptions::noDraw),
         PresetRow(checks, rows),
         Once(Switch(
             NoSettingsOption,
-            "Start as the window alone does, and read and write no settings file (see below).",
+            OPTION_TEXT("Start as the window alone does, and read and write no settings file (see "
+                        "below)."),
             &StartOptions::noSettings)),
     };
 }
@@ -648,9 +695,9 @@ const OptionConflict* ConflictIn(const StartOptions& options) {
     static const OptionConflict conflicts[] = {
         {"scale", "tuning",
          [](const StartOptions& o) { return o.tuning && !o.scale.IsChromatic(); },
-         "a tuning shows its own degrees, so the scale must stay chromatic"},
+         OPTION_TEXT("a tuning shows its own degrees, so the scale must stay chromatic")},
         {"kbm", "tuning", [](const StartOptions& o) { return o.keyboardMapping && !o.tuning; },
-         "a keyboard mapping places the degrees of a tuning, so it needs one"},
+         OPTION_TEXT("a keyboard mapping places the degrees of a tuning, so it needs one")},
     };
     for (const OptionConflict& conflict : conflicts) {
         if (conflict.clash(options)) {

@@ -5,6 +5,7 @@
 // in StartOptions, whose initial values are the defaults.
 #pragma once
 
+#include "options/OptionText.h"
 #include "options/Options.h"
 #include "options/Presets.h"
 #include "tuning/ShippedTunings.h"
@@ -60,7 +61,9 @@ struct OptionChoice {
 struct OptionRow {
     std::string name;      ///< on the command line: --name
     std::string valueName; ///< the value's name in --help ("PERCENT"); empty for a switch
+    /// The help line, with %1, %2... where helpArgs go: values and names, never translated.
     std::string help;
+    std::vector<std::string> helpArgs;
     MenuEntry menu = MenuEntry::None;
     std::string menuText;
     bool menuGroup = false; ///< a separator goes before it in the menu
@@ -103,8 +106,8 @@ struct FixedOption {
 };
 
 /// -h/--help and -v/--version, as --help and the manual page list them, before the rows.
-inline constexpr FixedOption HelpOption{'h', "help", "Show this help and exit."};
-inline constexpr FixedOption VersionOption{'v', "version", "Show the version and exit."};
+extern const FixedOption HelpOption;
+extern const FixedOption VersionOption;
 
 /// Two options that cannot be set together as they are.
 struct OptionConflict {

@@ -1,11 +1,13 @@
 #include "ui/OptionsButton.h"
 
+#include "options/OptionText.h"
 #include "options/SettingsText.h"
 #include "ui/HandlerBoundary.h"
 #include "ui/MessageBox.h"
 #include "ui/Mnemonics.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
@@ -17,9 +19,11 @@ namespace aerolyre {
 
 namespace {
 
-// A menu's text as written: a tuning's file name may hold an '&'.
+// A text of the option table in the player's language, as a menu shows it as written (a
+// tuning's file name may hold an '&'); a name (a file's, a preset's, a MIDI source's) has no
+// translation and stays as it is.
 QString Text(const std::string& text) {
-    return EscapeAmpersands(QString::fromStdString(text));
+    return EscapeAmpersands(QCoreApplication::translate(OptionTextContext, text.c_str()));
 }
 
 // A reason that follows an option's name on the command line (": cannot read ...", " takes
@@ -36,7 +40,7 @@ std::string Sentence(std::string reason) {
 
 OptionsButton::OptionsButton(const OptionTable& table, QWidget* parent)
     : QToolButton(parent), FTable(table), FMenu(new QMenu(this)) {
-    setText(QStringLiteral("Options"));
+    setText(tr("Options"));
     // A popup, not a nested event loop (QMenu::exec, which a button's own menu uses): events
     // go on being handled while the menu is open, as with the device list.
     connect(this, &QToolButton::pressed, this,
@@ -121,28 +125,28 @@ void OptionsButton::AddEntry(const OptionRow& row) {
 
 void OptionsButton::AddPresets(const OptionRow& row) {
     QMenu* presets = FMenu->addMenu(Text(row.menuText));
-    connect(presets->addAction(QStringLiteral("Save as…")), &QAction::triggered, this,
+    connect(presets->addAction(tr("Save as…")), &QAction::triggered, this,
             [this] { AskPresetName(); });
     presets->addSeparator();
     // Each preset loads when chosen; none is checked, as a preset only sets what it names.
     for (const OptionChoice& choice : row.choices(FOptions)) {
-        QAction* action = presets->addAction(Text(choice.text));
+        QAction* action = presets->addAction(QString::fromStdString(choice.text));
         FEntries.push_back({action, &row, choice.text, choice.submenu, choice.value});
         connect(action, &QAction::triggered, this,
                 [this, entry = FEntries.back()] { Choose(entry); });
     }
     presets->addSeparator();
-    connect(presets->addAction(QStringLiteral("Delete…")), &QAction::triggered, this,
+    connect(presets->addAction(tr("Delete…")), &QAction::triggered, this,
             [this] { AskPresetToDelete(); });
     AddFileEntry(presets, row, row.fileEntry);
 }
 
 void OptionsButton::AskPresetName() {
     bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, QStringLiteral("Save as preset"),
-        QStringLiteral("The preset's name (one of yours of that name is replaced):"),
-        QLineEdit::Normal, QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, tr("Save as preset"),
+                              tr("The preset's name (one of yours of that name is replaced):"),
+                              QLineEdit::Normal, QString(), &ok);
     if (ok) {
         RunHandler([this, &name] { SavePresetAs(name.toStdString()); });
     }
@@ -152,18 +156,17 @@ void OptionsButton::AskPresetToDelete() {
     QStringList own;
     for (const Preset& preset : FTable.Presets()) {
         if (preset.own) {
-            own << Text(preset.name);
+            own << QString::fromStdString(preset.name);
         }
     }
     if (own.isEmpty()) {
-        MessageBox::Show(QStringLiteral("There is no preset of yours to delete; those that ship "
-                                        "with the program stay."));
+        MessageBox::Show(
+            tr("There is no preset of yours to delete; those that ship with the program stay."));
         return;
     }
     bool ok = false;
-    const QString name =
-        QInputDialog::getItem(this, QStringLiteral("Delete preset"),
-                              QStringLiteral("The preset to delete:"), own, 0, false, &ok);
+    const QString name = QInputDialog::getItem(this, tr("Delete preset"),
+                                               tr("The preset to delete:"), own, 0, false, &ok);
     if (ok) {
         RunHandler([this, &name] { DeletePreset(name.toStdString()); });
     }
@@ -271,7 +274,7 @@ void OptionsButton::Choose(const Entry& entry) {
 void OptionsButton::Take(const OptionRow& row, const StartOptions& changed) {
     if (const OptionConflict* conflict = ConflictIn(changed)) {
         ShowChecks(); // the entry chosen goes back to how the options are
-        throw std::runtime_error(Sentence(conflict->why));
+        throw std::runtime_error(Sentence(Text(conflict->why).toStdString()));
     }
     FOptions = changed;
     Change(row);

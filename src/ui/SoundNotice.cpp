@@ -4,6 +4,7 @@
 #include "ui/StatusBar.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -55,7 +56,7 @@ QString SoundNotice::Update(MMRESULT state, const std::string& reason,
         if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) {
             text[0] = text[0].toLower();
         }
-        notice = QStringLiteral("No sound: ") + text;
+        notice = QCoreApplication::translate("SoundNotice", "No sound: %1").arg(text);
     }
     // The terminal hears it once, for a player who started the program from one.
     if (notice != FPrinted) {
