@@ -80,7 +80,9 @@ EOF
 # and the X server running when it stops early; the caller ends them.
 run_case() {
     local case_name="$1" problems=() window="" start status=0
-    # A fresh X server each case, with its log in a directory of its own.
+    # A fresh X server each case, with its log in a directory of its own, and no settings: the
+    # port the case before chose would be remembered.
+    rm -rf "$XDG_CONFIG_HOME"
     mkdir "$work/$case_name"
     start_xvfb "$work/$case_name" 1280x800x24 || return 1
     # Nothing reaches the dump until its port is chosen (see e2e_setup).
