@@ -3,9 +3,11 @@
 // installs it.
 #include "app/Translations.h"
 #include "support/FormFixture.h"
+#include "ui/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 #include <QToolButton>
 
@@ -27,13 +29,13 @@ std::map<QString, QString> ControlTexts(const QWidget& window) {
     const auto* menu = options->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     int place = 0;
     for (const QAction* entry : menu->actions()) {
-        texts[QStringLiteral("menu %1").arg(++place)] = entry->text();
+        texts[QStringLiteral("menu %1").arg(++place)] = WithoutMnemonic(entry->text());
     }
     // The Scale submenu's modes (the roots are note names, which stay).
     place = 0;
     for (const QAction* entry : menu->actions().at(1)->menu()->actions()) {
         if (entry->menu() == nullptr && !entry->isSeparator()) {
-            texts[QStringLiteral("mode %1").arg(++place)] = entry->text();
+            texts[QStringLiteral("mode %1").arg(++place)] = WithoutMnemonic(entry->text());
         }
     }
     return texts;
@@ -71,7 +73,8 @@ TEST_F(TranslatedWindow, NoControlTextIsLeftInEnglish) {
         const std::map<QString, QString> texts = ControlTexts(translated);
         ASSERT_EQ(texts.size(), english.size());
         for (const auto& [name, text] : english) {
-            if (text.isEmpty()) {
+            // A sign (the row's overflow button, »), not a word.
+            if (text.isEmpty() || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) {
                 continue;
             }
             const bool same = Kept(language).contains(text);
