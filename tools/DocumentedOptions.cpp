@@ -49,7 +49,7 @@ std::vector<DocumentedOption> DocumentedOptions(const OptionTable& table) {
         DocumentedOption option;
         option.name = row.name;
         option.valueName = row.valueName;
-        option.help = row.help;
+        option.help = FilledHelp(row);
         option.takesFile = row.valueName == "FILE";
         if (!option.takesFile) {
             option.values = OfferedValues(row);

@@ -16,6 +16,18 @@
 
 namespace aerolyre {
 
+std::string FilledHelp(const OptionRow& row) {
+    std::string help = row.help;
+    for (std::size_t i = 0; i < row.helpArgs.size() && i < 9; ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        for (std::size_t at = help.find(mark); at != std::string::npos;
+             at = help.find(mark, at + row.helpArgs[i].size())) {
+            help.replace(at, mark.size(), row.helpArgs[i]);
+        }
+    }
+    return help;
+}
+
 const FixedOption HelpOption{'h', "help", OPTION_TEXT("Show this help and exit.")};
 const FixedOption VersionOption{'v', "version", OPTION_TEXT("Show the version and exit.")};
 

@@ -106,6 +106,10 @@ struct FixedOption {
 };
 
 /// -h/--help and -v/--version, as --help and the manual page list them, before the rows.
+/// The row's help line in English with its helpArgs in place of %1, %2... (up to %9), as
+/// --help prints it without a translation.
+std::string FilledHelp(const OptionRow& row);
+
 extern const FixedOption HelpOption;
 extern const FixedOption VersionOption;
 
