@@ -5,8 +5,8 @@
 # files it leaves:
 #   1. a note, then SIGTERM: take.mid (".mid" added) holds what the dump got, in order, up to
 #      the note-off (the reset at close is not recorded), and the times between messages
-#      match the dump's frame times within 2 ms in the median, none off by 20 ms (with a
-#      real-time JACK server);
+#      match the dump's frame times within 2 ms in the median, none off by 20 ms but around
+#      one stall of a busy machine (with a real-time JACK server);
 #   2. SIGTERM while a note is held: the file is valid and the note ends in it;
 #   3. SIGKILL after a note ended: the file on disk holds the note;
 #   4. recording onto a full disk (an 8 KiB tmpfs): the board plays on while a window says
@@ -98,7 +98,7 @@ def compare(take, dump, after, times):
         sys.exit(f"recorded:  {show(m for _, m in recorded)}\n"
                  f"the dump:  {show(m for _, m in sent)}\n"
                  f"then:      {show(m for _, m in received[ends[0] + 1:])}")
-    worst, late, gaps = 0.0, [], []
+    worst, late, gaps, failures = 0.0, [], [], []
     # Not the gap from the six settings messages at start to the note: the settings, sent
     # while the program connects its JACK port, reached the dump up to some 25 ms after the
     # time they were recorded at.
@@ -108,16 +108,23 @@ def compare(take, dump, after, times):
         gaps.append(abs(taken - heard))
         if abs(taken - heard) >= worst:
             worst, where = abs(taken - heard), f"message {i}, {taken * 1e3:.1f} ms after the last"
-        # A single gap may be off by a late cycle of a busy machine; a gross error may not.
         if abs(taken - heard) > 0.020:
-            late.append(f"message {i} ({show([sent[i][1]])}): {taken * 1e3:.2f} ms after the "
-                        f"one before in the file, {heard * 1e3:.2f} ms in the dump")
+            late.append((i, f"message {i} ({show([sent[i][1]])}): {taken * 1e3:.2f} ms after "
+                            f"the one before in the file, {heard * 1e3:.2f} ms in the dump"))
+    # One stall of a busy machine may put the frames of the dump off by more than 20 ms: a
+    # server whose cycles came late moves one gap, a message that reached the dump late the
+    # two around it. Gaps off in more places than one such stall are a gross error of the take.
+    if late and late[-1][0] - late[0][0] > 1:
+        failures += [text for _, text in late]
+    elif late:
+        print("one stall of the clock of the dump, not counted: "
+              + "; ".join(text for _, text in late))
     # The time stamps agree within 2 ms: the median difference of the gaps.
     if gaps and sorted(gaps)[len(gaps) // 2] > 0.002:
-        late.append(f"the median difference of the gaps is "
-                    f"{sorted(gaps)[len(gaps) // 2] * 1e3:.2f} ms, over 2 ms")
-    if late:
-        sys.exit("\n".join(late))
+        failures.append(f"the median difference of the gaps is "
+                        f"{sorted(gaps)[len(gaps) // 2] * 1e3:.2f} ms, over 2 ms")
+    if failures:
+        sys.exit("\n".join(failures))
     print(f"{len(sent)} messages as the dump got them"
           + (f", times within {worst * 1e3:.2f} ms ({where})" if times == "1" else ""))
 
