@@ -167,8 +167,7 @@ void TFormMain::FormCreate(QObject*) {
     MidiOut = std::make_unique<TMidiOut>(FService, ProcessMessages);
     FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
-    PortSetup();
-    FMidiIn.Connect(FOptions, *BtnOptions);
+    FMidiIn.ConnectThen(FOptions, *BtnOptions, [this] { PortSetup(); });
 }
 
 void TFormMain::FormDestroy(QObject*) {
