@@ -118,6 +118,9 @@ int main(int argc, char* argv[]) {
         const CloseWindowAtEnd closeWindow(program);
         TFormMain& window = program.OpenWindow();
         const QuitOnWindowDestroyed quitOnWindowDestroyed(window);
+        if (quitOnSignals.Asked()) {
+            return 0; // a signal while a box at start waited
+        }
         window.show();
         return TApplication::exec();
     } catch (const std::exception& error) {

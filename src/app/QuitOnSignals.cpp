@@ -1,7 +1,9 @@
 #include "app/QuitOnSignals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <array>
 #include <cerrno>
@@ -74,6 +76,12 @@ QuitOnSignals::~QuitOnSignals() {
 void QuitOnSignals::SignalArrived() {
     char bytes[16];
     while (read(SignalPipe[1], bytes, sizeof bytes) > 0) {
+    }
+    FAsked = true;
+    // quit() ends only the main loop once it runs; a modal box's loop before it ends by the
+    // box's close.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->close();
     }
     QCoreApplication::quit();
 }

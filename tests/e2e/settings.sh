@@ -6,8 +6,8 @@
 #     next start, in its first settings;
 #  3. a port that has gone: the built-in synth plays, stderr says so once, and the file keeps
 #     the port while the voice changes;
-#     a MIDI source that has gone: a box says so at start, and the file keeps the source while
-#     the voice changes;
+#     a MIDI source that has gone: a box says so at start, the file keeps the source while the
+#     voice changes, and SIGTERM while the box is up ends the program;
 #  4. --preset FILE: its settings row and port in one settings sequence, and the file untouched;
 #  5. --no-settings: the settings sequence as ever, the file neither read nor written;
 #  6. files that do not read, as a table: unknown keys, bad values and binary junk are said by
@@ -97,28 +97,36 @@ $(cat "$work/program.log")"
 [[ -z "$(received "$start")" ]] || fail "the dump heard $(received "$start") from the synth's run"
 end_program_normally
 
-# Starts the program as start_program does when a box comes before the window: the box is
-# closed with Return, then the window is waited for.
-start_program_past_box() {
-    local main="xdotool search --onlyvisible --name '^Aerolyre\$'"
+# The program's visible windows as "ID WIDTHxHEIGHT" lines.
+shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Aerolyre$' 2>/dev/null); do
+        echo "$id $(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')"
+    done
+}
+main_shown() { shown | grep -q ' 994x452$'; }
+# Starts the program, and waits for a box that comes before its window.
+start_program_at_box() {
     "${program_env[@]}" "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
-    local sizes="$main | xargs -r -n 1 xdotool getwindowgeometry | grep Geometry"
-    wait_for 60 bash -c "$main | grep -q ." || return 1
-    ! eval "$sizes" | grep -q ' 994x452$' || return 1
-    xdotool key Return
-    wait_for 10 bash -c "$sizes | grep -q ' 994x452\$'" || return 1
-    window="$(eval "$main" | while read -r id; do
-        xdotool getwindowgeometry "$id" | grep -q ' 994x452$' && echo "$id"
-    done | head -n 1)"
+    wait_for 60 bash -c "xdotool search --onlyvisible --name '^Aerolyre\$' | grep -q ." &&
+        ! main_shown
 }
 
 echo "3. a MIDI source that has gone"
 printf 'midi-in=aerolyre-gone-keyboard\n' >>"$settings_file"
-start_program_past_box "$program" || fail "no box, then the window: $(cat "$work/program.log")"
+start_program_at_box "$program" ||
+    fail "no box before the window: $(shown) $(cat "$work/program.log")"
+xdotool key Return
+wait_for 10 main_shown || fail "the window did not come after the box: $(shown)"
+window="$(shown | awk '$2 == "994x452" { print $1; exit }')"
 type_voice 44
 wait_for_setting "voice=44"
 wait_for_setting "midi-in=aerolyre-gone-keyboard"
+end_program_normally
+# SIGTERM while that box waits for the player ends the program as ever.
+start_program_at_box "$program" ||
+    fail "no box before the window: $(shown) $(cat "$work/program.log")"
 end_program_normally
 sed -i '/^midi-in=/d' "$settings_file"
 
