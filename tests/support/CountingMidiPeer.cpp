@@ -11,14 +11,13 @@
 // With --late MS, each cycle's callback takes MS milliseconds: a slow peer, for which a
 // synchronous server holds every cycle up.
 // Usage: aerolyre_midi_peer CLIENT [--late MS]   (runs until SIGINT or SIGTERM)
-#include <jack/jack.h>
+#include "JackToolClient.h"
+
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,10 @@
 #include <vector>
 
 namespace {
+
+using aerolyre::CatchStopSignals;
+using aerolyre::JackToolClient;
+using aerolyre::StopRequested;
 
 // Some 16 MiB: minutes of dense MIDI even if the main thread stalls for long.
 constexpr std::size_t RingBytes = std::size_t{1} << 24;
@@ -41,76 +44,34 @@ struct Record {
     std::uint32_t missed = 0;
 };
 
-volatile std::sig_atomic_t StopRequested = 0;
-
-extern "C" void OnStopSignal(int) {
-    StopRequested = 1;
-}
-
 class Peer {
 public:
     explicit Peer(std::chrono::milliseconds late) : FLate(late) {}
 
     bool Open(const char* name) {
-        jack_status_t status{};
-        FClient = jack_client_open(
-            name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
-        if (FClient == nullptr) {
-            std::fprintf(stderr,
-                         "aerolyre_midi_peer: cannot open the JACK client %s (status 0x%x)\n", name,
-                         static_cast<unsigned>(status));
+        if (!FJack.Open(name, "input", JackPortIsInput, RingBytes)) {
             return false;
         }
-        FRing = jack_ringbuffer_create(RingBytes);
-        if (FRing == nullptr) {
-            std::fputs("aerolyre_midi_peer: cannot create the event ring\n", stderr);
+        if (jack_set_xrun_callback(FJack.Client(), &Peer::Xrun, this) != 0) {
+            FJack.Say("cannot set the xrun callback");
             return false;
         }
-        // Not fatal: the ring's pages are touched once the events come.
-        (void)jack_ringbuffer_mlock(FRing);
-        FPort = jack_port_register(FClient, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        if (FPort == nullptr) {
-            std::fputs("aerolyre_midi_peer: cannot register the port\n", stderr);
-            return false;
-        }
-        if (jack_set_process_callback(FClient, &Peer::Process, this) != 0 ||
-            jack_set_xrun_callback(FClient, &Peer::Xrun, this) != 0) {
-            std::fputs("aerolyre_midi_peer: cannot set the callbacks\n", stderr);
-            return false;
-        }
-        jack_on_shutdown(FClient, &Peer::Shutdown, this);
-        if (jack_activate(FClient) != 0) {
-            std::fputs("aerolyre_midi_peer: cannot activate the client\n", stderr);
-            return false;
-        }
-        FActive = true;
-        return true;
-    }
-
-    ~Peer() {
-        if (FClient != nullptr && jack_client_close(FClient) != 0) {
-            std::fputs("aerolyre_midi_peer: closing the client reported an error\n", stderr);
-        }
-        if (FRing != nullptr) {
-            jack_ringbuffer_free(FRing);
-        }
+        FClient = FJack.Client();
+        FPort = FJack.Port();
+        FRing = FJack.Ring();
+        return FJack.Activate(&Peer::Process, this);
     }
 
     // Writes out what comes until a stop signal or the server's end; false when anything
     // was lost or could not be written.
     bool Run() {
-        while (StopRequested == 0 && !FServerGone.load()) {
+        while (!StopRequested() && !FJack.ServerGone()) {
             Drain();
             std::this_thread::sleep_for(DrainInterval);
         }
         // No cycle runs after this: the ring holds the last of them.
-        if (FActive && !FServerGone.load() && jack_deactivate(FClient) != 0) {
-            std::fputs("aerolyre_midi_peer: cannot deactivate the client\n", stderr);
-        }
+        FJack.Deactivate();
         Drain();
-        if (FServerGone.load()) {
-            std::fputs("aerolyre_midi_peer: the JACK server stopped\n", stderr);
-        }
         const std::uint64_t lost = FLost.load() + FUnreadable.load();
         std::fprintf(stderr,
                      "aerolyre_midi_peer: %llu events in %llu cycles, %llu cycles missed, "
@@ -179,8 +140,6 @@ private:
         return 0;
     }
 
-    static void Shutdown(void* arg) { static_cast<Peer*>(arg)->FServerGone.store(true); }
-
     void Drain() {
         std::string lines;
         Record record;
@@ -244,10 +203,10 @@ private:
     }
 
     std::chrono::milliseconds FLate;
+    // FJack's, for the process thread.
     jack_client_t* FClient = nullptr;
     jack_port_t* FPort = nullptr;
     jack_ringbuffer_t* FRing = nullptr;
-    bool FActive = false;
     // The process thread's own.
     jack_nframes_t FLastStart = 0;
     jack_nframes_t FLastFrames = 0;
@@ -257,7 +216,6 @@ private:
     std::atomic<std::uint64_t> FLost{0};
     std::atomic<std::uint64_t> FUnreadable{0};
     std::atomic<std::uint64_t> FXruns{0};
-    std::atomic<bool> FServerGone{false};
     // The main thread's own.
     std::vector<std::uint8_t> FBytes;
     std::uint64_t FEvents = 0;
@@ -266,6 +224,8 @@ private:
     std::uint64_t FUnreadableReported = 0;
     std::uint64_t FXrunsReported = 0;
     bool FWriteFailed = false;
+    // Last: closed first, so that no callback runs on members that are gone.
+    JackToolClient FJack{"aerolyre_midi_peer"};
 };
 
 } // namespace
@@ -284,15 +244,8 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: aerolyre_midi_peer CLIENT [--late MS]\n", stderr);
         return 2;
     }
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM}) {
-        if (sigaction(signal, &action, nullptr) != 0) {
-            std::fprintf(stderr, "aerolyre_midi_peer: cannot handle signal %d: %s\n", signal,
-                         std::strerror(errno));
-            return 2;
-        }
+    if (!CatchStopSignals("aerolyre_midi_peer")) {
+        return 2;
     }
     Peer peer(late);
     if (!peer.Open(argv[1])) {

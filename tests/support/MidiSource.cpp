@@ -9,15 +9,13 @@
 // An event the port's buffer cannot take in an empty cycle is reported on stderr and dropped,
 // and the source then exits with status 1.
 // Usage: aerolyre_midi_source CLIENT [EVENT...]
-#include <jack/jack.h>
+#include "JackToolClient.h"
+
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+using aerolyre::CatchStopSignals;
+using aerolyre::JackToolClient;
+using aerolyre::StopRequested;
 
 constexpr std::size_t RingBytes = std::size_t{1} << 22;
 constexpr int PollMs = 5;
@@ -44,12 +46,6 @@ struct Event {
     double delayMs = -1; ///< after the event before; below 0: as soon as it can
     std::vector<std::uint8_t> bytes;
 };
-
-volatile std::sig_atomic_t StopRequested = 0;
-
-extern "C" void OnStopSignal(int) {
-    StopRequested = 1;
-}
 
 // "[+MS] HEX..."; empty for a blank line, nullopt for one that is no event.
 std::optional<Event> ParseEvent(const std::string& line) {
@@ -81,46 +77,14 @@ std::int32_t FramesFrom(jack_nframes_t from, jack_nframes_t to) {
 class Source {
 public:
     bool Open(const char* name) {
-        jack_status_t status{};
-        FClient = jack_client_open(
-            name, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
-        if (FClient == nullptr) {
-            std::fprintf(stderr,
-                         "aerolyre_midi_source: cannot open the JACK client %s (status 0x%x)\n",
-                         name, static_cast<unsigned>(status));
+        if (!FJack.Open(name, "output", JackPortIsOutput, RingBytes)) {
             return false;
         }
+        FClient = FJack.Client();
+        FPort = FJack.Port();
+        FRing = FJack.Ring();
         FRate = jack_get_sample_rate(FClient);
-        FRing = jack_ringbuffer_create(RingBytes);
-        if (FRing == nullptr) {
-            std::fputs("aerolyre_midi_source: cannot create the event ring\n", stderr);
-            return false;
-        }
-        FPort = jack_port_register(FClient, "output", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (FPort == nullptr) {
-            std::fputs("aerolyre_midi_source: cannot register the port\n", stderr);
-            return false;
-        }
-        if (jack_set_process_callback(FClient, &Source::Process, this) != 0) {
-            std::fputs("aerolyre_midi_source: cannot set the process callback\n", stderr);
-            return false;
-        }
-        jack_on_shutdown(FClient, &Source::Shutdown, this);
-        if (jack_activate(FClient) != 0) {
-            std::fputs("aerolyre_midi_source: cannot activate the client\n", stderr);
-            return false;
-        }
-        FActive = true;
-        return true;
-    }
-
-    ~Source() {
-        if (FClient != nullptr && jack_client_close(FClient) != 0) {
-            std::fputs("aerolyre_midi_source: closing the client reported an error\n", stderr);
-        }
-        if (FRing != nullptr) {
-            jack_ringbuffer_free(FRing);
-        }
+        return FJack.Activate(&Source::Process, this);
     }
 
     // Queues one event line; false for a line that is no event.
@@ -145,7 +109,7 @@ public:
         }
         const Record record{due, static_cast<std::uint32_t>(event->bytes.size())};
         while (jack_ringbuffer_write_space(FRing) < sizeof record + record.size) {
-            if (StopRequested != 0 || FServerGone.load()) {
+            if (StopRequested() || FJack.ServerGone()) {
                 return true;
             }
             poll(nullptr, 0, 1); // the process callback empties it
@@ -164,7 +128,7 @@ public:
         bool inputOpen = readInput;
         std::uint64_t reported = 0;
         bool ok = true;
-        while (StopRequested == 0 && !FServerGone.load()) {
+        while (!StopRequested() && !FJack.ServerGone()) {
             pollfd input{STDIN_FILENO, POLLIN, 0};
             const int ready = poll(&input, inputOpen ? 1 : 0, PollMs);
             if (ready > 0) {
@@ -192,12 +156,7 @@ public:
                 ok = false;
             }
         }
-        if (FServerGone.load()) {
-            std::fputs("aerolyre_midi_source: the JACK server stopped\n", stderr);
-        }
-        if (FActive && !FServerGone.load() && jack_deactivate(FClient) != 0) {
-            std::fputs("aerolyre_midi_source: cannot deactivate the client\n", stderr);
-        }
+        FJack.Deactivate();
         return ok;
     }
 
@@ -248,20 +207,19 @@ private:
         return 0;
     }
 
-    static void Shutdown(void* arg) { static_cast<Source*>(arg)->FServerGone.store(true); }
-
+    // FJack's, for the process thread.
     jack_client_t* FClient = nullptr;
     jack_port_t* FPort = nullptr;
     jack_ringbuffer_t* FRing = nullptr;
     jack_nframes_t FRate = 48000;
-    bool FActive = false;
     // The main thread's own.
     jack_nframes_t FLastDue = 0;
     std::uint64_t FQueued = 0;
     // Shared.
     std::atomic<std::uint64_t> FSent{0};
     std::atomic<std::uint64_t> FDropped{0};
-    std::atomic<bool> FServerGone{false};
+    // Last: closed first, so that no callback runs on members that are gone.
+    JackToolClient FJack{"aerolyre_midi_source"};
 };
 
 } // namespace
@@ -271,15 +229,8 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: aerolyre_midi_source CLIENT [EVENT...]\n", stderr);
         return 2;
     }
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM}) {
-        if (sigaction(signal, &action, nullptr) != 0) {
-            std::fprintf(stderr, "aerolyre_midi_source: cannot handle signal %d: %s\n", signal,
-                         std::strerror(errno));
-            return 2;
-        }
+    if (!CatchStopSignals("aerolyre_midi_source")) {
+        return 2;
     }
     Source source;
     if (!source.Open(argv[1])) {
