@@ -1,12 +1,10 @@
 #include "app/SettingsPlaces.h"
 
-#include "base/PlatformLog.h"
+#include "base/BesideProgram.h"
 
 #include <QDir>
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace aerolyre {
 
@@ -28,13 +26,7 @@ std::string OwnPresetFolder() {
 }
 
 std::string ShippedPresetFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) {
-        PlatformLog::Write("presets", "cannot tell where the program lies: " + error.message());
-        return {};
-    }
-    return (program.parent_path() / AEROLYRE_PRESETS_FROM_PROGRAM).lexically_normal().string();
+    return BesideProgram(AEROLYRE_PRESETS_FROM_PROGRAM, "presets");
 }
 
 } // namespace aerolyre

@@ -1,5 +1,6 @@
 #include "tuning/ShippedTunings.h"
 
+#include "base/BesideProgram.h"
 #include "base/PlatformLog.h"
 #include "tuning/Tuning.h"
 
@@ -10,13 +11,7 @@
 namespace aerolyre {
 
 std::string ShippedTuningFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) {
-        PlatformLog::Write("tunings", "cannot tell where the program lies: " + error.message());
-        return {};
-    }
-    return (program.parent_path() / AEROLYRE_TUNINGS_FROM_PROGRAM).lexically_normal().string();
+    return BesideProgram(AEROLYRE_TUNINGS_FROM_PROGRAM, "tunings");
 }
 
 std::vector<ShippedTuning> ListShippedTunings(const std::string& folder) {
