@@ -9,6 +9,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -47,6 +48,31 @@ void EndProcess(QProcess& process, int signal = SIGTERM) {
         process.kill();
         process.waitForFinished(-1);
     }
+}
+
+// Starts one of the test tools, its stderr shown with the test's output, and waits until
+// listed() names its port. False when it does not start, ends, or its port does not come
+// within StartTimeout.
+bool StartTool(QProcess& process, const char* program, const QStringList& arguments,
+               const std::function<std::vector<std::string>()>& listed, const std::string& port) {
+    EndWithParent(process);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<std::string> ports = listed();
+        if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
+            return true;
+        }
+        if (process.state() == QProcess::NotRunning) {
+            break;
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return false;
 }
 
 bool IsHexByte(const std::string& token) {
@@ -179,29 +205,12 @@ MidiDump::~MidiDump() {
 }
 
 bool MidiDump::Start(std::chrono::milliseconds late) {
-    EndWithParent(FProcess);
-    // What it could not keep, it says on stderr: shown with the test's own output.
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QString::fromStdString(FClient)};
     if (late.count() > 0) {
         arguments << "--late" << QString::number(late.count());
     }
-    FProcess.start(AEROLYRE_MIDI_PEER, arguments);
-    if (!FProcess.waitForStarted()) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::string> ports = JackMidiPorts().List();
-        if (std::find(ports.begin(), ports.end(), PortName()) != ports.end()) {
-            return true;
-        }
-        if (FProcess.state() == QProcess::NotRunning) {
-            break;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return false;
+    return StartTool(
+        FProcess, AEROLYRE_MIDI_PEER, arguments, [] { return JackMidiPorts().List(); }, PortName());
 }
 
 void MidiDump::Stop() {
@@ -252,24 +261,9 @@ MidiSender::~MidiSender() {
 }
 
 bool MidiSender::Start() {
-    EndWithParent(FProcess);
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(AEROLYRE_MIDI_SOURCE, {QString::fromStdString(FClient)});
-    if (!FProcess.waitForStarted()) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<std::string> ports = JackMidiInput().Sources();
-        if (std::find(ports.begin(), ports.end(), PortName()) != ports.end()) {
-            return true;
-        }
-        if (FProcess.state() == QProcess::NotRunning) {
-            break;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return false;
+    return StartTool(
+        FProcess, AEROLYRE_MIDI_SOURCE, {QString::fromStdString(FClient)},
+        [] { return JackMidiInput().Sources(); }, PortName());
 }
 
 void MidiSender::Stop() {
