@@ -107,7 +107,10 @@ start_xvfb() {
     # Made before the server starts, so the loop below never reads a missing file or the
     # number of a server started before.
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$dir/display" \
+    # -noreset: by default the server resets whenever its last client leaves, and drops a
+    # client that is connecting meanwhile; xdotool polling for a window while the program
+    # starts made the program fail with "could not connect to display" now and then.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$dir/display" \
         >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local display="" i
@@ -118,8 +121,7 @@ start_xvfb() {
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    # Ready means that a client is served: once, a program started right after could not
-    # connect to the display that Xvfb had named.
+    # Ready means that a client is served.
     if [[ -z "$display" ]] || ! wait_for 10 xdpyinfo -display ":$display"; then
         echo "Xvfb did not start${display:+ serving :$display}: $(cat "$dir/xvfb.log")" >&2
         end_process "$xvfb_pid" TERM

@@ -21,11 +21,12 @@ int main(int argc, char** argv) {
     QProcess xvfb;
     xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Xvfb writes its display number to the descriptor given once it takes clients.
+    // Xvfb writes its display number to the descriptor given once it takes clients. Without
+    // -noreset it resets whenever its last client leaves and drops one connecting meanwhile.
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                 QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
+                QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!xvfb.waitForStarted(10000)) {
         std::fprintf(stderr, "cannot start Xvfb (Debian package xvfb): %s\n",
                      xvfb.errorString().toLocal8Bit().constData());
