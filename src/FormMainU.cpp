@@ -34,6 +34,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -167,7 +168,19 @@ void TFormMain::FormCreate(QObject*) {
     MidiOut = std::make_unique<TMidiOut>(FService, ProcessMessages);
     FCore = std::make_unique<Instrument>(*MidiOut, FOptions);
     EnumMidiOut();
-    FMidiIn.ConnectThen(FOptions, *BtnOptions, [this] { PortSetup(); });
+    // The input first: a remembered source that is missing turns the input off before the
+    // settings first hear of the window, so that the file keeps the source. The output opens
+    // either way; then the input's failure is shown.
+    std::exception_ptr inputFailure;
+    try {
+        FMidiIn.Connect(FOptions, *BtnOptions);
+    } catch (...) {
+        inputFailure = std::current_exception();
+    }
+    PortSetup();
+    if (inputFailure) {
+        std::rethrow_exception(inputFailure);
+    }
 }
 
 void TFormMain::FormDestroy(QObject*) {

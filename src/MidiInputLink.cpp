@@ -2,8 +2,6 @@
 
 #include "ui/OptionsButton.h"
 
-#include <exception>
-
 namespace aerolyre {
 
 void MidiInputLink::Connect(StartOptions& options, OptionsButton& menu) {
@@ -13,20 +11,6 @@ void MidiInputLink::Connect(StartOptions& options, OptionsButton& menu) {
         options.midiIn.clear();
         menu.SetOptions(options);
         throw;
-    }
-}
-
-void MidiInputLink::ConnectThen(StartOptions& options, OptionsButton& menu,
-                                const std::function<void()>& next) {
-    std::exception_ptr failure;
-    try {
-        Connect(options, menu);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    next();
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 

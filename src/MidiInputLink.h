@@ -6,8 +6,6 @@
 #include "devices/MidiInputControl.h"
 #include "options/OptionTable.h"
 
-#include <functional>
-
 namespace aerolyre {
 
 class OptionsButton;
@@ -27,10 +25,6 @@ public:
     /// Connects the source that options name, or none. When that fails the input is off:
     /// options then name no source, menu shows them so, and the exception passes on.
     void Connect(StartOptions& options, OptionsButton& menu);
-    /// Connects as Connect does, runs next whether that failed or not, then passes Connect's
-    /// exception on (next's own goes first). For the start: the settings then first hear of
-    /// the window without a source that is not there, so that the file keeps it.
-    void ConnectThen(StartOptions& options, OptionsButton& menu, const std::function<void()>& next);
     /// Connects as Connect does when the change of row asks for it (MidiInput, or Settings: a
     /// preset).
     void Follow(const OptionRow& row, StartOptions& options, OptionsButton& menu);
