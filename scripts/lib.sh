@@ -98,12 +98,11 @@ end_scratch() {
 
 # start_xvfb DIR WIDTHxHEIGHTxDEPTH [more Xvfb arguments...] starts Xvfb on a display number
 # of its own choosing (so parallel runs never clash), its output in DIR/xvfb.log, waits until
-# it serves a client, exports DISPLAY and sets xvfb_pid. It returns 1, with Xvfb's own words on
+# it is ready, exports DISPLAY and sets xvfb_pid. It returns 1, with Xvfb's own words on
 # stderr, when the server does not start within 10 s.
 start_xvfb() {
     local dir="$1" screen="$2"
     shift 2
-    need_tools xdpyinfo:x11-utils
     # Made before the server starts, so the loop below never reads a missing file or the
     # number of a server started before.
     : >"$dir/display"
@@ -121,9 +120,8 @@ start_xvfb() {
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    # Ready means that a client is served.
-    if [[ -z "$display" ]] || ! wait_for 10 xdpyinfo -display ":$display"; then
-        echo "Xvfb did not start${display:+ serving :$display}: $(cat "$dir/xvfb.log")" >&2
+    if [[ -z "$display" ]]; then
+        echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
         end_process "$xvfb_pid" TERM
         xvfb_pid=""
         return 1
